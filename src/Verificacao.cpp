@@ -1,0 +1,554 @@
+// The check before a job's first write. Each file's catalogue is read once, by a few set reads of
+// its system tables in a transaction of the check's own, and compared with what the ticked steps
+// need (VerificacaoEtapas.cpp). Nothing is written; a count of the legacy values that will not fit
+// a narrower column is one aggregate read of that column.
+#include "Verificacao.h"
+
+#include "VerificacaoEtapas.h"
+#include "uImportacao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <tuple>
+
+using namespace verificacao;
+
+namespace {
+
+using enum TFieldType;
+
+// A column as the file's catalogue declares it.
+struct ColunaCatalogo {
+    int tipo = 0, subtipo = 0, escala = 0, precisao = 0;
+    int tamanho = 0; // characters of a text
+    bool calculada = false, notNull = false, padrao = false, identidade = false;
+};
+
+struct Catalogo {
+    QHash<QString, QHash<QString, ColunaCatalogo>> tabelas;
+    QSet<QString> geradores;
+    // By table, the columns of its row its own triggers name: one may fill a column left unset.
+    QHash<QString, QSet<QString>> nomeadasPorGatilhos;
+};
+
+QString Texto(const TValue& v) {
+    if (auto p = std::get_if<QString>(&v)) return p->trimmed();
+    return {};
+}
+
+int Inteiro(const TValue& v) {
+    if (auto p = std::get_if<int64_t>(&v)) return static_cast<int>(*p);
+    return 0;
+}
+
+std::vector<std::vector<TValue>> Linhas(FbAttachment& db, FbTransaction& tr, const QString& sql) {
+    FbStatement st(db, tr, sql);
+    st.Execute(tr, {});
+    std::vector<std::vector<TValue>> linhas;
+    std::vector<TValue> linha;
+    while (st.Fetch(linha))
+        linhas.push_back(linha);
+    return linhas;
+}
+
+Catalogo LerCatalogo(FbAttachment& db, FbTransaction& tr) {
+    Catalogo c;
+    for (const auto& l :
+         Linhas(db, tr,
+                "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, "
+                "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
+                "COALESCE(F.RDB$FIELD_PRECISION, 0), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+                "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), "
+                "IIF(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1, 1, 0), "
+                "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
+                "IIF(RF.RDB$IDENTITY_TYPE IS NULL, 0, 1) "
+                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))
+        c.tabelas[Texto(l[0])][Texto(l[1])] = {Inteiro(l[2]),      Inteiro(l[3]),      Inteiro(l[4]),
+                                               Inteiro(l[5]),      Inteiro(l[6]),      Inteiro(l[7]) != 0,
+                                               Inteiro(l[8]) != 0, Inteiro(l[9]) != 0, Inteiro(l[10]) != 0};
+    for (const auto& l : Linhas(db, tr,
+                                "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        c.geradores.insert(Texto(l[0]));
+    for (const auto& l : Linhas(db, tr,
+                                "SELECT T.RDB$RELATION_NAME, D.RDB$FIELD_NAME FROM RDB$TRIGGERS T "
+                                "JOIN RDB$DEPENDENCIES D ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
+                                "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_TYPE = 0 "
+                                "AND D.RDB$DEPENDED_ON_NAME = T.RDB$RELATION_NAME "
+                                "AND D.RDB$FIELD_NAME IS NOT NULL "
+                                "WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 "
+                                "AND COALESCE(T.RDB$TRIGGER_INACTIVE, 0) = 0"))
+        c.nomeadasPorGatilhos[Texto(l[0])].insert(Texto(l[1]));
+    return c;
+}
+
+bool SomenteLeitura(FbAttachment& db) {
+    const char itens[] = {isc_info_db_read_only, isc_info_end};
+    char resposta[16] = {};
+    ISC_STATUS_ARRAY st;
+    if (isc_database_info(st, db.Handle(), sizeof itens, itens, sizeof resposta, resposta)) RaiseStatus(st);
+    if (resposta[0] != isc_info_db_read_only) return false;
+    const short tamanho = static_cast<short>(isc_vax_integer(resposta + 1, 2));
+    return isc_vax_integer(resposta + 3, tamanho) != 0;
+}
+
+// --- types -----------------------------------------------------------------------------------
+
+enum class Classe { Texto, Numero, Data, Hora, Booleano, Binario, Outra };
+
+Classe ClasseDe(const ColunaCatalogo& c) {
+    switch (c.tipo) {
+    case 14:
+    case 37:
+    case 40:
+        return Classe::Texto;
+    case 7:
+    case 8:
+    case 16:
+    case 10:
+    case 27:
+    case 11:
+    case 24:
+    case 25:
+    case 26:
+        return Classe::Numero;
+    case 12:
+    case 35:
+    case 29:
+        return Classe::Data;
+    case 13:
+    case 28:
+        return Classe::Hora;
+    case 23:
+        return Classe::Booleano;
+    case 261:
+        return c.subtipo == 1 ? Classe::Texto : Classe::Binario;
+    default:
+        return Classe::Outra;
+    }
+}
+
+// Whether a field reads what the column holds. Any column but a binary one reads as text; a text
+// column read as a number or a date would convert row by row, and its first value that is not one
+// would end the step after the earlier steps committed.
+bool Legivel(TFieldType campo, Classe c) {
+    switch (campo) {
+    case ftString:
+    case ftFixedChar:
+        return c != Classe::Binario && c != Classe::Outra;
+    case ftDateTime:
+    case ftDate:
+        return c == Classe::Data;
+    case ftTime:
+        return c == Classe::Hora || c == Classe::Data;
+    default:
+        return c == Classe::Numero || c == Classe::Booleano;
+    }
+}
+
+bool EhTexto(TFieldType t) {
+    return t == ftString || t == ftFixedChar;
+}
+
+int BitsDoCampo(TFieldType t) {
+    return t == ftSmallint ? 16 : t == ftInteger ? 32 : t == ftLargeint ? 64 : 0;
+}
+
+int BitsDaColuna(const ColunaCatalogo& c) {
+    if (c.escala != 0) return 0;
+    return c.tipo == 7 ? 16 : c.tipo == 8 ? 32 : c.tipo == 16 ? 64 : 0;
+}
+
+QString NomeDoTipo(const ColunaCatalogo& c) {
+    const auto numerico = [&](const char* inteiro) {
+        if (c.escala == 0 && c.subtipo == 0) return QString::fromLatin1(inteiro);
+        return QString("%1(%2,%3)")
+            .arg(c.subtipo == 2 ? "DECIMAL" : "NUMERIC")
+            .arg(c.precisao)
+            .arg(-c.escala);
+    };
+    switch (c.tipo) {
+    case 7:
+        return numerico("SMALLINT");
+    case 8:
+        return numerico("INTEGER");
+    case 16:
+        return numerico("BIGINT");
+    case 10:
+        return "FLOAT";
+    case 27:
+        return "DOUBLE PRECISION";
+    case 12:
+        return "DATE";
+    case 13:
+        return "TIME";
+    case 35:
+        return "TIMESTAMP";
+    case 14:
+        return QString("CHAR(%1)").arg(c.tamanho);
+    case 37:
+        return QString("VARCHAR(%1)").arg(c.tamanho);
+    case 23:
+        return "BOOLEAN";
+    case 261:
+        return QString("BLOB SUB_TYPE %1").arg(c.subtipo);
+    default:
+        return QString("de tipo %1").arg(c.tipo);
+    }
+}
+
+// The type a column needs to hold what the field holds, for the statement the finding suggests.
+QString TipoDoCampo(const TFieldDef& f) {
+    switch (f.type) {
+    case ftString:
+        return f.size ? QString("VARCHAR(%1)").arg(f.size) : "VARCHAR(60)";
+    case ftFixedChar:
+        return QString("CHAR(%1)").arg(f.size ? f.size : 1);
+    case ftSmallint:
+        return "SMALLINT";
+    case ftInteger:
+        return "INTEGER";
+    case ftLargeint:
+        return "BIGINT";
+    case ftFloat:
+        return "DOUBLE PRECISION";
+    case ftBCD:
+        return QString("NUMERIC(%1,%2)").arg(f.size ? f.size : 18).arg(f.scale);
+    case ftDateTime:
+        return "TIMESTAMP";
+    case ftDate:
+        return "DATE";
+    case ftTime:
+        return "TIME";
+    }
+    return {};
+}
+
+QString ComoLe(TFieldType t) {
+    if (EhTexto(t)) return "texto";
+    if (t == ftDateTime || t == ftDate) return "data";
+    if (t == ftTime) return "hora";
+    return "número";
+}
+
+// --- what the ticked steps need, all together ----------------------------------------------------
+
+struct ColunaPedida {
+    std::optional<TFieldDef> campo;
+    bool grava = false;
+    QStringList etapas;
+};
+
+struct TabelaPedida {
+    bool insere = false;
+    QStringList etapas;
+    QMap<QString, ColunaPedida> colunas;
+};
+
+struct Pedido {
+    QMap<QString, TabelaPedida> legado, destino;
+    QMap<QString, std::pair<Gerador, QStringList>> geradores;
+};
+
+void Junta(QStringList& etapas, const QString& etapa) {
+    if (!etapas.contains(etapa)) etapas << etapa;
+}
+
+void Junta(QMap<QString, TabelaPedida>& tabelas, const std::vector<Tabela>& pedidas, const QString& etapa) {
+    for (const Tabela& t : pedidas) {
+        TabelaPedida& tp = tabelas[t.nome];
+        Junta(tp.etapas, etapa);
+        tp.insere = tp.insere || t.uso == Uso::Insere;
+        for (const Coluna& c : t.colunas) {
+            ColunaPedida& cp = tp.colunas[c.nome];
+            if (!cp.campo) cp.campo = c.campo;
+            cp.grava = cp.grava || c.grava;
+            Junta(cp.etapas, etapa);
+        }
+    }
+}
+
+// Who needs it, and the verb in agreement: "a etapa Clientes lê", "as etapas ... leem".
+QString Quem(QStringList etapas, const char* verbo, const char* verboPlural) {
+    // The base date is read by every run: a step that reads the same column says it better.
+    if (etapas.size() > 1) etapas.removeAll(QString());
+    QStringList nomes;
+    bool comando = false;
+    for (const QString& e : etapas) {
+        if (e.isEmpty()) {
+            nomes << "a data base da importação";
+            continue;
+        }
+        comando = e == kComandoMarca || e == kComandoCodigoBarra;
+        nomes << (comando ? QString("o comando \"%1\"").arg(e) : e);
+    }
+    if (nomes.size() == 1 && etapas[0].isEmpty())
+        return QString("a importação %1 para a data base").arg(verbo);
+    if (nomes.size() == 1) return (comando ? nomes[0] : "a etapa " + nomes[0]) + ' ' + verbo;
+    const QString ultima = nomes.takeLast();
+    return "as etapas " + nomes.join(", ") + " e " + ultima + ' ' + verboPlural;
+}
+
+// --- the check -------------------------------------------------------------------------------
+
+struct Achado {
+    int arquivo; // the destination first
+    QString tabela, coluna, texto;
+    bool operator<(const Achado& o) const {
+        return std::tie(arquivo, tabela, coluna) < std::tie(o.arquivo, o.tabela, o.coluna);
+    }
+};
+
+class Verificador {
+public:
+    Verificador(Tfrm_Importacao& f, const QStringList& etapas) : f_(f) {
+        const bool comando = etapas.contains(kComandoMarca) || etapas.contains(kComandoCodigoBarra);
+        QStringList todas = etapas;
+        if (!comando) todas.prepend(QString()); // every run reads its base date first
+        for (const QString& e : todas)
+            if (auto n = NecessidadesDe(e)) {
+                Junta(pedido_.legado, n->legado, e);
+                Junta(pedido_.destino, n->destino, e);
+                for (const Gerador& g : n->geradores) {
+                    auto& [gerador, quem] = pedido_.geradores[g.nome];
+                    gerador = g;
+                    Junta(quem, e);
+                }
+            }
+        resultado_.tarefa = !comando                         ? kImportacao
+                            : etapas.contains(kComandoMarca) ? kComandoMarca
+                                                             : kComandoCodigoBarra;
+    }
+
+    TVerificacao Verificar();
+
+private:
+    void Impede(int arquivo, QString tabela, QString coluna, const QString& texto) {
+        impeditivos_.push_back({arquivo, std::move(tabela), std::move(coluna), texto});
+    }
+    void Avisa(int arquivo, QString tabela, QString coluna, const QString& texto) {
+        avisos_.push_back({arquivo, std::move(tabela), std::move(coluna), texto});
+    }
+    QString Onde(const QString& arquivo, const QString& tabela, const QString& coluna = {}) const {
+        return coluna.isEmpty() ? QString("%1, tabela %2").arg(arquivo, tabela)
+                                : QString("%1, tabela %2, coluna %3").arg(arquivo, tabela, coluna);
+    }
+    // Opens the file and reads its catalogue; a file that does not open is a finding.
+    std::optional<Catalogo> Abrir(TIBDatabase& db, int arquivo, bool destino);
+    void VerificarLegado(const Catalogo& c);
+    void VerificarDestino(const Catalogo& c);
+    // How many legacy values of the column's sources are longer than `tamanho`, when counted.
+    QString QuantosNaoCabem(const QString& tabela, const QString& coluna, int tamanho);
+
+    Tfrm_Importacao& f_;
+    Pedido pedido_;
+    TVerificacao resultado_;
+    std::vector<Achado> impeditivos_, avisos_;
+    QString destino_, legado_;
+    std::optional<Catalogo> catalogoLegado_;
+    FbTransaction trLegado_;
+};
+
+std::optional<Catalogo> Verificador::Abrir(TIBDatabase& db, int arquivo, bool destino) {
+    const QString nome = QFileInfo(db.DatabaseName).fileName();
+    try {
+        db.EnsureConnected();
+        if (destino && SomenteLeitura(db.Attachment()))
+            Impede(arquivo, {}, {},
+                   QString("%1 está marcado como somente leitura, e a importação grava nele. Torne-o "
+                           "gravável (gfix -mode read_write %1) e comece de novo.")
+                       .arg(nome));
+        FbTransaction tr;
+        tr.Start(db.Attachment());
+        Catalogo c = LerCatalogo(db.Attachment(), tr);
+        tr.Commit();
+        return c;
+    } catch (const std::exception& e) {
+        QString motivo = ExceptionMessage(e).trimmed().replace('\n', ' ');
+        if (!motivo.endsWith('.')) motivo += '.';
+        Impede(arquivo, {}, {},
+               QString("%1 não pôde ser aberto: %2 Confira o arquivo %3.")
+                   .arg(nome, motivo, QDir::toNativeSeparators(QFileInfo(db.DatabaseName).absoluteFilePath())));
+        return std::nullopt;
+    }
+}
+
+void Verificador::VerificarLegado(const Catalogo& c) {
+    for (auto t = pedido_.legado.cbegin(); t != pedido_.legado.cend(); ++t) {
+        const auto tabela = c.tabelas.constFind(t.key());
+        if (tabela == c.tabelas.cend()) {
+            Impede(1, t.key(), {},
+                   QString("%1: falta a tabela, que %2. Use o %3 da versão do sistema antigo que a tem, ou "
+                           "desmarque o que a lê.")
+                       .arg(Onde(legado_, t.key()), Quem(t->etapas, "lê", "leem"), legado_));
+            continue;
+        }
+        for (auto col = t->colunas.cbegin(); col != t->colunas.cend(); ++col) {
+            const TFieldDef campo = *col->campo;
+            const auto declarada = tabela->constFind(col.key());
+            if (declarada == tabela->cend())
+                Impede(1, t.key(), col.key(),
+                       QString("%1: falta a coluna, que %2. Crie-a (ALTER TABLE %3 ADD %4 %5; pode ficar "
+                               "vazia) ou desmarque o que a lê.")
+                           .arg(Onde(legado_, t.key(), col.key()), Quem(col->etapas, "lê", "leem"), t.key(),
+                                col.key(), TipoDoCampo(campo)));
+            else if (!Legivel(campo.type, ClasseDe(*declarada)))
+                Impede(1, t.key(), col.key(),
+                       QString("%1: declarada %2, e %3 como %4. Declare-a %5.")
+                           .arg(Onde(legado_, t.key(), col.key()), NomeDoTipo(*declarada),
+                                Quem(col->etapas, "a lê", "a leem"), ComoLe(campo.type), TipoDoCampo(campo)));
+        }
+    }
+}
+
+void Verificador::VerificarDestino(const Catalogo& c) {
+    for (auto t = pedido_.destino.cbegin(); t != pedido_.destino.cend(); ++t) {
+        const auto tabela = c.tabelas.constFind(t.key());
+        if (tabela == c.tabelas.cend()) {
+            Impede(0, t.key(), {},
+                   QString("%1: falta a tabela, que %2. Use o %3 do sistema de gestão que a tem.")
+                       .arg(Onde(destino_, t.key()), Quem(t->etapas, "usa", "usam"), destino_));
+            continue;
+        }
+        for (auto col = t->colunas.cbegin(); col != t->colunas.cend(); ++col) {
+            const auto declarada = tabela->constFind(col.key());
+            const QString onde = Onde(destino_, t.key(), col.key());
+            if (declarada == tabela->cend()) {
+                const QString tipo = col->campo ? TipoDoCampo(*col->campo) : QStringLiteral("...");
+                Impede(
+                    0, t.key(), col.key(),
+                    QString("%1: falta a coluna, que %2. Crie-a (ALTER TABLE %3 ADD %4 %5).")
+                        .arg(onde,
+                             Quem(col->etapas, col->grava ? "grava" : "lê", col->grava ? "gravam" : "leem"),
+                             t.key(), col.key(), tipo));
+                continue;
+            }
+            if (!col->grava) continue;
+            if (declarada->calculada) {
+                Impede(0, t.key(), col.key(),
+                       QString("%1: é calculada (COMPUTED BY), e %2 nela. Declare-a como coluna comum, "
+                               "ou desmarque o que a grava.")
+                           .arg(onde, Quem(col->etapas, "grava", "gravam")));
+                continue;
+            }
+            if (!col->campo) continue;
+            const TFieldDef campo = *col->campo;
+            const Classe classe = ClasseDe(*declarada);
+            if (EhTexto(campo.type) && classe == Classe::Texto && declarada->tipo != 261 && campo.size > 0 &&
+                declarada->tamanho < campo.size)
+                Avisa(0, t.key(), col.key(),
+                      QString("%1: %2, mais estreita que os %3 caracteres que %4; um texto mais longo é "
+                              "recusado com a sua linha.%5")
+                          .arg(onde, NomeDoTipo(*declarada))
+                          .arg(campo.size)
+                          .arg(Quem(col->etapas, "grava", "gravam"),
+                               QuantosNaoCabem(t.key(), col.key(), declarada->tamanho)));
+            else if (BitsDaColuna(*declarada) && BitsDaColuna(*declarada) < BitsDoCampo(campo.type)) {
+                QString gerador;
+                for (const auto& [g, etapas] : pedido_.geradores)
+                    if (g.tabela == t.key() && g.coluna == col.key()) gerador = g.nome;
+                Avisa(0, t.key(), col.key(),
+                      QString("%1: %2, mais estreita que o inteiro de %3 bits que %4; um valor além de %5 é "
+                              "recusado com a sua linha.%6")
+                          .arg(onde, NomeDoTipo(*declarada))
+                          .arg(BitsDoCampo(campo.type))
+                          .arg(Quem(col->etapas, "grava", "gravam"))
+                          .arg(BitsDaColuna(*declarada) == 16 ? "32767" : "2147483647")
+                          .arg(gerador.isEmpty() ? QString()
+                                                 : QString(" Suas chaves vêm do gerador %1.").arg(gerador)));
+            }
+        }
+        if (!t->insere) continue;
+        // A NOT NULL column without a default that no step fills would refuse every row, unless
+        // the destination fills it itself: an identity, or one of the table's triggers that names
+        // it (which may give it a value; the check cannot tell, so it trusts the trigger).
+        const QSet<QString> nomeadas = c.nomeadasPorGatilhos.value(t.key());
+        for (auto col = tabela->cbegin(); col != tabela->cend(); ++col) {
+            const ColunaCatalogo& d = *col;
+            if (!d.notNull || d.padrao || d.calculada || d.identidade || nomeadas.contains(col.key()))
+                continue;
+            const auto pedida = t->colunas.constFind(col.key());
+            if (pedida != t->colunas.cend() && pedida->grava) continue;
+            Impede(0, t.key(), col.key(),
+                   QString("%1: é NOT NULL sem valor padrão, e %2 linhas sem preenchê-la. Dê-lhe um valor "
+                           "padrão (ALTER TABLE %3 ALTER %4 SET DEFAULT ...) ou permita NULL.")
+                       .arg(Onde(destino_, t.key(), col.key()), Quem(t->etapas, "grava", "gravam"), t.key(),
+                            col.key()));
+        }
+    }
+    for (const auto& [g, etapas] : pedido_.geradores)
+        if (!c.geradores.contains(g.nome))
+            Impede(0, g.tabela, g.coluna,
+                   QString("%1: falta o gerador %2, de onde %3 as chaves. Crie-o (CREATE SEQUENCE %2) e "
+                           "ponha-o na maior chave já gravada (ALTER SEQUENCE %2 RESTART WITH ...).")
+                       .arg(Onde(destino_, g.tabela, g.coluna), g.nome, Quem(etapas, "tira", "tiram")));
+}
+
+QString Verificador::QuantosNaoCabem(const QString& tabela, const QString& coluna, int tamanho) {
+    if (!catalogoLegado_) return {};
+    QStringList contagens;
+    for (const OrigemDoTexto& o : OrigensDosTextos()) {
+        if (tabela != QLatin1String(o.tabelaDestino) || coluna != QLatin1String(o.colunaDestino)) continue;
+        const QString tl = QString::fromLatin1(o.tabelaLegada), cl = QString::fromLatin1(o.colunaLegada);
+        if (!pedido_.legado.value(tl).colunas.contains(cl) ||
+            !catalogoLegado_->tabelas.value(tl).contains(cl))
+            continue;
+        try {
+            const auto l = Linhas(
+                f_.DB_ORIGEM.Attachment(), trLegado_,
+                QString("SELECT COUNT(*) FROM %1 WHERE CHAR_LENGTH(TRIM(%2)) > %3").arg(tl, cl).arg(tamanho));
+            contagens << QString("%1 valores de %2.%3").arg(Inteiro(l.at(0).at(0))).arg(tl, cl);
+        } catch (const std::exception&) {
+            // Not counted: the warning stands without its count.
+        }
+    }
+    if (contagens.isEmpty()) return {};
+    return QString(" Em %1: %2 não cabem.").arg(legado_, contagens.join(", "));
+}
+
+TVerificacao Verificador::Verificar() {
+    destino_ = QFileInfo(f_.DB_DESTINO.DatabaseName).fileName();
+    legado_ = QFileInfo(f_.DB_ORIGEM.DatabaseName).fileName();
+    const std::optional<Catalogo> destino = Abrir(f_.DB_DESTINO, 0, true);
+    if (!pedido_.legado.isEmpty()) {
+        catalogoLegado_ = Abrir(f_.DB_ORIGEM, 1, false);
+        if (catalogoLegado_) VerificarLegado(*catalogoLegado_);
+    }
+    if (destino) {
+        if (catalogoLegado_) trLegado_.Start(f_.DB_ORIGEM.Attachment());
+        VerificarDestino(*destino);
+        if (trLegado_.Active()) trLegado_.Commit();
+    }
+    std::sort(impeditivos_.begin(), impeditivos_.end());
+    std::sort(avisos_.begin(), avisos_.end());
+    for (const Achado& a : impeditivos_)
+        resultado_.impeditivos << a.texto;
+    for (const Achado& a : avisos_)
+        resultado_.avisos << a.texto;
+    return resultado_;
+}
+
+} // namespace
+
+TVerificacao Verificar(Tfrm_Importacao& f, const QStringList& etapas) {
+    return Verificador(f, etapas).Verificar();
+}
+
+QString TextoDaCaixa(const TVerificacao& v) {
+    const bool importacao = v.tarefa == kImportacao;
+    QString texto = importacao ? QStringLiteral("A importação não foi iniciada")
+                               : QString("O comando \"%1\" não foi iniciado").arg(v.tarefa);
+    texto +=
+        QString(", e nada foi gravado: os arquivos não têm o que %1 precisa. Corrija o que segue e comece "
+                "de novo.\n")
+            .arg(importacao ? "ela" : "ele");
+    for (const QString& linha : v.impeditivos)
+        texto += "\n- " + linha;
+    return texto;
+}
