@@ -246,7 +246,7 @@ struct ColunaPedida {
 };
 
 struct TabelaPedida {
-    bool insere = false;
+    QStringList inserem; // the steps that insert rows into it
     QStringList etapas;
     QMap<QString, ColunaPedida> colunas;
 };
@@ -264,7 +264,7 @@ void Junta(QMap<QString, TabelaPedida>& tabelas, const std::vector<Tabela>& pedi
     for (const Tabela& t : pedidas) {
         TabelaPedida& tp = tabelas[t.nome];
         Junta(tp.etapas, etapa);
-        tp.insere = tp.insere || t.uso == Uso::Insere;
+        if (t.uso == Uso::Insere) Junta(tp.inserem, etapa);
         for (const Coluna& c : t.colunas) {
             ColunaPedida& cp = tp.colunas[c.nome];
             if (!cp.campo) cp.campo = c.campo;
@@ -340,9 +340,14 @@ private:
                                 : QString("%1, tabela %2, coluna %3").arg(arquivo, tabela, coluna);
     }
     // Opens the file and reads its catalogue; a file that does not open is a finding.
-    std::optional<Catalogo> Abrir(TIBDatabase& db, int arquivo, bool destino);
+    // The transaction stays open for the counts that follow; the check ends it.
+    std::optional<Catalogo> Abrir(TIBDatabase& db, FbTransaction& tr, int arquivo, bool destino);
     void VerificarLegado(const Catalogo& c);
     void VerificarDestino(const Catalogo& c);
+    // Each generator the steps draw from is there, and has keys left for what they will draw.
+    void VerificarGeradores(const Catalogo& c);
+    // One count of the legacy file; -1 when it could not be read.
+    int64_t Contar(const QString& sql);
     // How many legacy values of the column's sources are longer than `tamanho`, when counted.
     QString QuantosNaoCabem(const QString& tabela, const QString& coluna, int tamanho);
 
@@ -352,10 +357,10 @@ private:
     std::vector<Achado> impeditivos_, avisos_;
     QString destino_, legado_;
     std::optional<Catalogo> catalogoLegado_;
-    FbTransaction trLegado_;
+    FbTransaction trDestino_, trLegado_;
 };
 
-std::optional<Catalogo> Verificador::Abrir(TIBDatabase& db, int arquivo, bool destino) {
+std::optional<Catalogo> Verificador::Abrir(TIBDatabase& db, FbTransaction& tr, int arquivo, bool destino) {
     const QString nome = QFileInfo(db.DatabaseName).fileName();
     try {
         db.EnsureConnected();
@@ -364,17 +369,15 @@ std::optional<Catalogo> Verificador::Abrir(TIBDatabase& db, int arquivo, bool de
                    QString("%1 está marcado como somente leitura, e a importação grava nele. Torne-o "
                            "gravável (gfix -mode read_write %1) e comece de novo.")
                        .arg(nome));
-        FbTransaction tr;
         tr.Start(db.Attachment());
-        Catalogo c = LerCatalogo(db.Attachment(), tr);
-        tr.Commit();
-        return c;
+        return LerCatalogo(db.Attachment(), tr);
     } catch (const std::exception& e) {
         QString motivo = ExceptionMessage(e).trimmed().replace('\n', ' ');
         if (!motivo.endsWith('.')) motivo += '.';
-        Impede(arquivo, {}, {},
-               QString("%1 não pôde ser aberto: %2 Confira o arquivo %3.")
-                   .arg(nome, motivo, QDir::toNativeSeparators(QFileInfo(db.DatabaseName).absoluteFilePath())));
+        Impede(
+            arquivo, {}, {},
+            QString("%1 não pôde ser aberto: %2 Confira o arquivo %3.")
+                .arg(nome, motivo, QDir::toNativeSeparators(QFileInfo(db.DatabaseName).absoluteFilePath())));
         return std::nullopt;
     }
 }
@@ -464,7 +467,7 @@ void Verificador::VerificarDestino(const Catalogo& c) {
                                                  : QString(" Suas chaves vêm do gerador %1.").arg(gerador)));
             }
         }
-        if (!t->insere) continue;
+        if (t->inserem.isEmpty()) continue;
         // A NOT NULL column without a default that no step fills would refuse every row, unless
         // the destination fills it itself: an identity, or one of the table's triggers that names
         // it (which may give it a value; the check cannot tell, so it trusts the trigger).
@@ -478,16 +481,63 @@ void Verificador::VerificarDestino(const Catalogo& c) {
             Impede(0, t.key(), col.key(),
                    QString("%1: é NOT NULL sem valor padrão, e %2 linhas sem preenchê-la. Dê-lhe um valor "
                            "padrão (ALTER TABLE %3 ALTER %4 SET DEFAULT ...) ou permita NULL.")
-                       .arg(Onde(destino_, t.key(), col.key()), Quem(t->etapas, "grava", "gravam"), t.key(),
+                       .arg(Onde(destino_, t.key(), col.key()), Quem(t->inserem, "grava", "gravam"), t.key(),
                             col.key()));
         }
     }
-    for (const auto& [g, etapas] : pedido_.geradores)
-        if (!c.geradores.contains(g.nome))
+}
+
+void Verificador::VerificarGeradores(const Catalogo& c) {
+    QStringList valores;
+    std::vector<std::pair<const Gerador*, const QStringList*>> presentes;
+    for (const auto& [g, etapas] : pedido_.geradores) {
+        if (!c.geradores.contains(g.nome)) {
             Impede(0, g.tabela, g.coluna,
                    QString("%1: falta o gerador %2, de onde %3 as chaves. Crie-o (CREATE SEQUENCE %2) e "
                            "ponha-o na maior chave já gravada (ALTER SEQUENCE %2 RESTART WITH ...).")
                        .arg(Onde(destino_, g.tabela, g.coluna), g.nome, Quem(etapas, "tira", "tiram")));
+            continue;
+        }
+        presentes.push_back({&g, &etapas});
+        valores << QString("GEN_ID(%1, 0)").arg(g.nome);
+    }
+    if (presentes.empty()) return;
+    // Where each generator stands, all in one read. A key is read in 32 bits, and a SMALLINT key
+    // column holds 16.
+    const std::vector<TValue> linha =
+        Linhas(f_.DB_DESTINO.Attachment(), trDestino_, "SELECT " + valores.join(", ") + " FROM RDB$DATABASE")
+            .at(0);
+    for (size_t i = 0; i < presentes.size(); ++i) {
+        const auto& [g, etapas] = presentes[i];
+        const int64_t valor = std::get_if<int64_t>(&linha[i]) ? std::get<int64_t>(linha[i]) : 0;
+        const ColunaCatalogo chave = c.tabelas.value(g->tabela).value(g->coluna);
+        const int64_t limite = BitsDaColuna(chave) == 16 ? 32767 : 2147483647;
+        const QString onde = Onde(destino_, g->tabela, g->coluna);
+        if (valor >= limite) {
+            Impede(0, g->tabela, g->coluna,
+                   QString("%1: o gerador %2 está em %3, e a próxima chave que %4 passa de %5. Renumere as "
+                           "chaves da tabela ou declare a coluna com mais bits.")
+                       .arg(onde, g->nome)
+                       .arg(valor)
+                       .arg(Quem(*etapas, "tira dele", "tiram dele"))
+                       .arg(limite));
+            continue;
+        }
+        if (limite != 32767 || g->tabelaLegada.isEmpty() || !catalogoLegado_ ||
+            !catalogoLegado_->tabelas.contains(g->tabelaLegada))
+            continue;
+        const int64_t linhas = Contar(QString("SELECT COUNT(*) FROM %1").arg(g->tabelaLegada));
+        if (linhas > limite - valor)
+            Avisa(0, g->tabela, g->coluna,
+                  QString("%1: SMALLINT, e o gerador %2 está em %3: restam %4 chaves, e %5 tem %6 linhas em "
+                          "%7. As linhas além das chaves que restam serão recusadas.")
+                      .arg(onde, g->nome)
+                      .arg(valor)
+                      .arg(limite - valor)
+                      .arg(g->tabelaLegada)
+                      .arg(linhas)
+                      .arg(legado_));
+    }
 }
 
 QString Verificador::QuantosNaoCabem(const QString& tabela, const QString& coluna, int tamanho) {
@@ -512,19 +562,30 @@ QString Verificador::QuantosNaoCabem(const QString& tabela, const QString& colun
     return QString(" Em %1: %2 não cabem.").arg(legado_, contagens.join(", "));
 }
 
+int64_t Verificador::Contar(const QString& sql) {
+    try {
+        const TValue n = Linhas(f_.DB_ORIGEM.Attachment(), trLegado_, sql).at(0).at(0);
+        return std::get_if<int64_t>(&n) ? std::get<int64_t>(n) : 0;
+    } catch (const std::exception&) {
+        return -1; // not counted: the warning stands without its count
+    }
+}
+
 TVerificacao Verificador::Verificar() {
     destino_ = QFileInfo(f_.DB_DESTINO.DatabaseName).fileName();
     legado_ = QFileInfo(f_.DB_ORIGEM.DatabaseName).fileName();
-    const std::optional<Catalogo> destino = Abrir(f_.DB_DESTINO, 0, true);
+    const std::optional<Catalogo> destino = Abrir(f_.DB_DESTINO, trDestino_, 0, true);
     if (!pedido_.legado.isEmpty()) {
-        catalogoLegado_ = Abrir(f_.DB_ORIGEM, 1, false);
+        catalogoLegado_ = Abrir(f_.DB_ORIGEM, trLegado_, 1, false);
         if (catalogoLegado_) VerificarLegado(*catalogoLegado_);
     }
     if (destino) {
-        if (catalogoLegado_) trLegado_.Start(f_.DB_ORIGEM.Attachment());
         VerificarDestino(*destino);
-        if (trLegado_.Active()) trLegado_.Commit();
+        VerificarGeradores(*destino);
     }
+    // Only read: what ends the transactions changes nothing.
+    for (FbTransaction* tr : {&trDestino_, &trLegado_})
+        if (tr->Active()) tr->Commit();
     std::sort(impeditivos_.begin(), impeditivos_.end());
     std::sort(avisos_.begin(), avisos_.end());
     for (const Achado& a : impeditivos_)

@@ -189,9 +189,11 @@ void LeDestino(Necessidades& n, const TTableIndexDef& d) {
     LeDestino(n, d.table, d.resultColumns);
 }
 
-void Gera(Necessidades& n, const char* gerador, const char* tabela, const char* coluna) {
-    n.geradores.push_back(
-        {QString::fromLatin1(gerador), QString::fromLatin1(tabela), QString::fromLatin1(coluna)});
+// A key generator; `legado`, the legacy table whose rows each draw a key or more.
+void Gera(Necessidades& n, const char* gerador, const char* tabela, const char* coluna,
+          const char* legado = "") {
+    n.geradores.push_back({QString::fromLatin1(gerador), QString::fromLatin1(tabela),
+                           QString::fromLatin1(coluna), QString::fromLatin1(legado)});
 }
 
 // The postal address of a customer or supplier (find-or-insert look-ups).
@@ -200,9 +202,9 @@ void RegistraEndereco(Necessidades& n) {
     Insere(n, dfm::TBL_CIDADE);
     Insere(n, dfm::TBL_UF);
     Insere(n, dfm::TBL_ENDERECOCORREIO);
-    Gera(n, "GEN_BAI_PK_BAIRRO", "SCA_BAIRRO", "BAI_PK_BAIRRO");
-    Gera(n, "GEN_CID_PK_CIDADE", "SCA_CIDADE", "CID_PK_CIDADE");
-    Gera(n, "GEN_ECO_PK_ENDERECOCORREIO", "SCA_ENDERECOCORREIO", "ECO_PK_ENDERECOCORREIO");
+    Gera(n, "GEN_BAI_PK_BAIRRO", "SCA_BAIRRO", "BAI_PK_BAIRRO", "LJ_CLIEN");
+    Gera(n, "GEN_CID_PK_CIDADE", "SCA_CIDADE", "CID_PK_CIDADE", "LJ_CLIEN");
+    Gera(n, "GEN_ECO_PK_ENDERECOCORREIO", "SCA_ENDERECOCORREIO", "ECO_PK_ENDERECOCORREIO", "LJ_CLIEN");
 }
 
 } // namespace
@@ -222,18 +224,21 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
         Insere(n, dfm::CDS_ENDERECOCLIENTE);
         Insere(n, dfm::CDS_CONTATOCLIENTE);
         RegistraEndereco(n);
-        Gera(n, "GEN_CCL_PK_COMPLEMENTOCLIENTE", "SCA_COMPLEMENTOCLIENTE", "CCL_PK_COMPLEMENTOCLIENTE");
-        Gera(n, "GEN_RCL_PK_REFERENCIACL", "SCA_REFERENCIACLIENTE", "RCL_PK_REFERENCIACLIENTE");
-        Gera(n, "GEN_ECL_PK_ENDERECOCLIENTE", "SCA_ENDERECOCLIENTE", "ECL_PK_ENDERECOCLIENTE");
-        Gera(n, "GEN_CCI_PK_CONTATOCLIENTE", "SCA_CONTATOCLIENTE", "CCI_PK_CONTATOCLIENTE");
+        Gera(n, "GEN_CCL_PK_COMPLEMENTOCLIENTE", "SCA_COMPLEMENTOCLIENTE", "CCL_PK_COMPLEMENTOCLIENTE",
+             "LJ_CLIEN");
+        Gera(n, "GEN_RCL_PK_REFERENCIACL", "SCA_REFERENCIACLIENTE", "RCL_PK_REFERENCIACLIENTE", "LJ_CLIEN");
+        Gera(n, "GEN_ECL_PK_ENDERECOCLIENTE", "SCA_ENDERECOCLIENTE", "ECL_PK_ENDERECOCLIENTE", "LJ_CLIEN");
+        Gera(n, "GEN_CCI_PK_CONTATOCLIENTE", "SCA_CONTATOCLIENTE", "CCI_PK_CONTATOCLIENTE", "LJ_CLIEN");
     } else if (etapa == kEtapas[2]) {
         Le(n, dfm::CDS_ORIGEM_FORNECEDOR);
         Insere(n, dfm::CDS_FORNECEDOR);
         Insere(n, dfm::CDS_ENDERECOFORNECEDOR);
         Insere(n, dfm::CDS_CONTATOFORNECEDOR);
         RegistraEndereco(n);
-        Gera(n, "GEN_EFO_PK_ENDERECOFORNECEDOR", "SCA_ENDERECOFORNECEDOR", "EFO_PK_ENDERECOFORNECEDOR");
-        Gera(n, "GEN_CFO_PK_CONTATOFORNECEDOR", "SCA_CONTATOFORNECEDOR", "CFO_PK_CONTATOFORNECEDOR");
+        Gera(n, "GEN_EFO_PK_ENDERECOFORNECEDOR", "SCA_ENDERECOFORNECEDOR", "EFO_PK_ENDERECOFORNECEDOR",
+             "LJ_FORNE");
+        Gera(n, "GEN_CFO_PK_CONTATOFORNECEDOR", "SCA_CONTATOFORNECEDOR", "CFO_PK_CONTATOFORNECEDOR",
+             "LJ_FORNE");
     } else if (etapa == kEtapas[3]) {
         Le(n, dfm::CDS_ORIGEM_PRODUTO);
         // The joins of the product statement and its price sub-select.
@@ -257,17 +262,19 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
         for (const TTableDef* d : {&dfm::TBL_GRUPO, &dfm::TBL_SUBGRUPO, &dfm::TBL_UNIDADE, &dfm::TBL_MARCA})
             Insere(n, *d);
         LeDestino(n, "SCA_FORNECEDOR", "FOR_CODIGO");
-        Gera(n, "GEN_ITE_PK_ITEM", "SCA_ITEM", "ITE_PK_ITEM");
-        Gera(n, "GEN_IEM_PK_ITEMEMPRESA", "SCA_ITEMEMPRESA", "IEM_PK_ITEMEMPRESA");
-        Gera(n, "GEN_ILE_PK_ITEMLOCALEMPRESA", "SCA_ITEMLOCALEMPRESA", "ILE_PK_ITEMLOCALEMPRESA");
-        Gera(n, "GEN_TPI_PK_TABELAPRITEMEMP", dfm::CDS_PRECOVENDA.table, "TPI_PK_TABELAPRECOITEMEMPRESA");
-        Gera(n, "GEN_HCL_PK_HISTORICOCUSTO", dfm::CDS_PRECOCUSTO.table, "HCL_PK_HISTORICOCUSTOLIQUIDO");
-        Gera(n, "GEN_SIE_PK_SALDOITEMEMPRESA", dfm::CDS_SALDO.table, "SIE_PK_SALDOITEMEMPRESA");
-        Gera(n, "GEN_IFO_PK_ITEMFORNECEDOR", "SCA_ITEMFORNECEDOR", "IFO_PK_ITEMFORNECEDOR");
-        Gera(n, "GEN_GPR_PK_GRUPOPRODUTOS", "SCA_GRUPOPRODUTOS", "GPR_PK_GRUPOPRODUTO");
-        Gera(n, "GEN_SGR_PK_SUBGRUPO", "SCA_SUBGRUPO", "SGR_PK_SUBGRUPO");
-        Gera(n, "GEN_UNI_PK_UNIDADE", "SCA_UNIDADE", "UNI_PK_UNIDADE");
-        Gera(n, "GEN_MAR_PK_MARCA", "SCA_MARCA", "MAR_PK_MARCA");
+        Gera(n, "GEN_ITE_PK_ITEM", "SCA_ITEM", "ITE_PK_ITEM", "LJ_ITENS");
+        Gera(n, "GEN_IEM_PK_ITEMEMPRESA", "SCA_ITEMEMPRESA", "IEM_PK_ITEMEMPRESA", "LJ_ITENS");
+        Gera(n, "GEN_ILE_PK_ITEMLOCALEMPRESA", "SCA_ITEMLOCALEMPRESA", "ILE_PK_ITEMLOCALEMPRESA", "LJ_ITENS");
+        Gera(n, "GEN_TPI_PK_TABELAPRITEMEMP", dfm::CDS_PRECOVENDA.table, "TPI_PK_TABELAPRECOITEMEMPRESA",
+             "LJ_ITENS");
+        Gera(n, "GEN_HCL_PK_HISTORICOCUSTO", dfm::CDS_PRECOCUSTO.table, "HCL_PK_HISTORICOCUSTOLIQUIDO",
+             "LJ_ITENS");
+        Gera(n, "GEN_SIE_PK_SALDOITEMEMPRESA", dfm::CDS_SALDO.table, "SIE_PK_SALDOITEMEMPRESA", "LJ_ITENS");
+        Gera(n, "GEN_IFO_PK_ITEMFORNECEDOR", "SCA_ITEMFORNECEDOR", "IFO_PK_ITEMFORNECEDOR", "LJ_ITENS");
+        Gera(n, "GEN_GPR_PK_GRUPOPRODUTOS", "SCA_GRUPOPRODUTOS", "GPR_PK_GRUPOPRODUTO", "LJ_GRUPO");
+        Gera(n, "GEN_SGR_PK_SUBGRUPO", "SCA_SUBGRUPO", "SGR_PK_SUBGRUPO", "LJ_SUBGR");
+        Gera(n, "GEN_UNI_PK_UNIDADE", "SCA_UNIDADE", "UNI_PK_UNIDADE", "LJ_UNID");
+        Gera(n, "GEN_MAR_PK_MARCA", "SCA_MARCA", "MAR_PK_MARCA", "LJ_COLEC");
     } else if (etapa == kEtapas[4]) {
         Le(n, dfm::CDS_ORIGEM_VEN);
         Le(n, dfm::CDS_ORIGEM_ITV);
@@ -282,8 +289,8 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
         for (const TTableIndexDef* d : {&dfm::IDX_SAIDA_NUMERO, &dfm::IDX_ITEM_ALTERNATIVO,
                                         &dfm::IDX_ITEMEMPRESA_ITEM, &dfm::IDX_ITEMLOCAL_ITEMEMPRESA})
             LeDestino(n, *d);
-        Gera(n, "GEN_SAI_PK_SAIDA", "SCA_SAIDA", "SAI_PK_SAIDA");
-        Gera(n, "GEN_ISA_PK_ITEMSAIDA", "SCA_ITEMSAIDA", "ISA_PK_ITEMSAIDA");
+        Gera(n, "GEN_SAI_PK_SAIDA", "SCA_SAIDA", "SAI_PK_SAIDA", "LJ_VENDA");
+        Gera(n, "GEN_ISA_PK_ITEMSAIDA", "SCA_ITEMSAIDA", "ISA_PK_ITEMSAIDA", "LJ_ITVEN");
     } else if (etapa == kEtapas[5]) {
         Le(n, dfm::CDS_ORIGEM_CCO);
         Insere(n, dfm::CDS_CRE);
@@ -291,8 +298,9 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
         LeDestino(n, "SCA_CLIENTE", "CLI_CODIGO");
         LeDestino(n, dfm::IDX_SAIDA_NUMERO_EMISSAO);
         LeDestino(n, dfm::IDX_CONTAARECEBER_DOCUMENTO);
-        Gera(n, "GEN_CRE_PK_CONTAARECEBER", "SCA_CONTAARECEBER", "CRE_PK_CONTAARECEBER");
-        Gera(n, "GEN_PCR_PK_PARCELACR", "SCA_PARCELACONTAARECEBER", "PCR_PK_PARCELACONTAARECEBER");
+        Gera(n, "GEN_CRE_PK_CONTAARECEBER", "SCA_CONTAARECEBER", "CRE_PK_CONTAARECEBER", "LJ_LANCA");
+        Gera(n, "GEN_PCR_PK_PARCELACR", "SCA_PARCELACONTAARECEBER", "PCR_PK_PARCELACONTAARECEBER",
+             "LJ_LANCA");
     } else if (etapa == kComandoMarca) {
         LeDestino(n, "SCA_ITEMFORNECEDOR", "IFO_CODIGO_ITEM;IFO_CODIGO_FORNECEDOR");
         LeDestino(n, "SCA_FORNECEDOR", "FOR_CODIGO;FOR_NOME");

@@ -34,6 +34,7 @@ struct Tabela {
 // A key generator a step draws from, and the key it fills.
 struct Gerador {
     QString nome, tabela, coluna;
+    QString tabelaLegada = {}; // the legacy table whose rows draw the keys, one or more each
 };
 
 struct Necessidades {

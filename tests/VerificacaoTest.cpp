@@ -2,6 +2,7 @@
 // the ticked steps cannot live with is found, named by file, table and column; a narrower column
 // is a warning only; the plain files give nothing.
 #include "Verificacao.h"
+#include "Schema.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -56,12 +57,12 @@ bool Diz(const QString& linha, const QStringList& partes) {
 
 class Verificacao : public MigrationTest, public ::testing::WithParamInterface<Caso> {
 public:
+    using MigrationTest::DetachHelpers;
     using MigrationTest::Kelmor;
     using MigrationTest::KelmorPath;
     using MigrationTest::Loja;
     using MigrationTest::LojaPath;
     using MigrationTest::Redeclare;
-    using MigrationTest::DetachHelpers;
     void Colecao(const QString& codigo, const QString& descricao) {
         Loja().Exec("INSERT INTO LJ_COLEC (COL_CODIGO, COL_CODIGO_ESTAB, COL_DESCRICAO) VALUES (?, '01', ?)",
                     {codigo, descricao});
@@ -185,6 +186,21 @@ const Caso kCasos[] = {
              MarcarSomenteLeitura(t.LojaPath());
          },
      .etapas = kTodas},
+    // A legacy file an old server wrote, restored: dialect 1, character set NONE; or its texts CHAR.
+    {.nome = "LegadoDialeto1",
+     .edicao =
+         [](Verificacao& t) {
+             t.DetachHelpers();
+             CreateDatabase(t.LojaPath(), ":/schema/loja.sql", {.dialect = 1, .charset = "NONE"});
+         },
+     .etapas = kTodas},
+    {.nome = "LegadoComTextosChar",
+     .edicao =
+         [](Verificacao& t) {
+             t.DetachHelpers();
+             CreateDatabase(t.LojaPath(), ":/schema/loja.sql", {.fixedWidthTexts = true});
+         },
+     .etapas = kTodas + QStringList{kCodigoBarra}},
     {.nome = "LegadoAusente",
      .edicao = [](Verificacao& t) { QFile::remove(t.LojaPath()); },
      .etapas = {"Clientes"},
@@ -200,6 +216,23 @@ const Caso kCasos[] = {
      .etapas = kTodas,
      .aviso = {"KELMOR.FDB, tabela SCA_MARCA, coluna MAR_DESCRICAO:", "VARCHAR(10)", "30 caracteres",
                "2 valores de LJ_COLEC.COL_DESCRICAO"}},
+    // A key is read in 32 bits, and a SMALLINT key holds 16: what the generator has left.
+    {.nome = "GeradorAlemDe32Bits",
+     .edicao =
+         [](Verificacao& t) { t.Kelmor().Exec("ALTER SEQUENCE GEN_SAI_PK_SAIDA RESTART WITH 3000000000"); },
+     .etapas = kTodas,
+     .impeditivo = {"KELMOR.FDB, tabela SCA_SAIDA, coluna SAI_PK_SAIDA:",
+                    "GEN_SAI_PK_SAIDA está em 3000000000", "etapa Vendas"}},
+    {.nome = "ChaveSmallintPertoDoFim",
+     .edicao =
+         [](Verificacao& t) {
+             t.Kelmor().Exec("ALTER SEQUENCE GEN_MAR_PK_MARCA RESTART WITH 32765");
+             for (const char* codigo : {"1", "2", "3"})
+                 t.Colecao(codigo, QString("COLECAO %1").arg(codigo));
+         },
+     .etapas = {"Produtos"},
+     .aviso = {"KELMOR.FDB, tabela SCA_MARCA, coluna MAR_PK_MARCA:", "GEN_MAR_PK_MARCA está em 32765",
+               "restam 2 chaves", "LJ_COLEC tem 3 linhas"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, Verificacao, ::testing::ValuesIn(kCasos),
