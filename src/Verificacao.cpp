@@ -4,6 +4,7 @@
 // a narrower column is one aggregate read of that column.
 #include "Verificacao.h"
 
+#include "VerificacaoCatalogo.h"
 #include "VerificacaoEtapas.h"
 #include "uImportacao.h"
 
@@ -18,224 +19,6 @@
 using namespace verificacao;
 
 namespace {
-
-using enum TFieldType;
-
-// A column as the file's catalogue declares it.
-struct ColunaCatalogo {
-    int tipo = 0, subtipo = 0, escala = 0, precisao = 0;
-    int tamanho = 0; // characters of a text
-    bool calculada = false, notNull = false, padrao = false, identidade = false;
-};
-
-struct Catalogo {
-    QHash<QString, QHash<QString, ColunaCatalogo>> tabelas;
-    QSet<QString> geradores;
-    // By table, the columns of its row its own triggers name: one may fill a column left unset.
-    QHash<QString, QSet<QString>> nomeadasPorGatilhos;
-};
-
-QString Texto(const TValue& v) {
-    if (auto p = std::get_if<QString>(&v)) return p->trimmed();
-    return {};
-}
-
-int Inteiro(const TValue& v) {
-    if (auto p = std::get_if<int64_t>(&v)) return static_cast<int>(*p);
-    return 0;
-}
-
-std::vector<std::vector<TValue>> Linhas(FbAttachment& db, FbTransaction& tr, const QString& sql) {
-    FbStatement st(db, tr, sql);
-    st.Execute(tr, {});
-    std::vector<std::vector<TValue>> linhas;
-    std::vector<TValue> linha;
-    while (st.Fetch(linha))
-        linhas.push_back(linha);
-    return linhas;
-}
-
-Catalogo LerCatalogo(FbAttachment& db, FbTransaction& tr) {
-    Catalogo c;
-    for (const auto& l :
-         Linhas(db, tr,
-                "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, "
-                "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
-                "COALESCE(F.RDB$FIELD_PRECISION, 0), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
-                "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), "
-                "IIF(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1, 1, 0), "
-                "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
-                "IIF(RF.RDB$IDENTITY_TYPE IS NULL, 0, 1) "
-                "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))
-        c.tabelas[Texto(l[0])][Texto(l[1])] = {Inteiro(l[2]),      Inteiro(l[3]),      Inteiro(l[4]),
-                                               Inteiro(l[5]),      Inteiro(l[6]),      Inteiro(l[7]) != 0,
-                                               Inteiro(l[8]) != 0, Inteiro(l[9]) != 0, Inteiro(l[10]) != 0};
-    for (const auto& l : Linhas(db, tr,
-                                "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
-        c.geradores.insert(Texto(l[0]));
-    for (const auto& l : Linhas(db, tr,
-                                "SELECT T.RDB$RELATION_NAME, D.RDB$FIELD_NAME FROM RDB$TRIGGERS T "
-                                "JOIN RDB$DEPENDENCIES D ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
-                                "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_TYPE = 0 "
-                                "AND D.RDB$DEPENDED_ON_NAME = T.RDB$RELATION_NAME "
-                                "AND D.RDB$FIELD_NAME IS NOT NULL "
-                                "WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 "
-                                "AND COALESCE(T.RDB$TRIGGER_INACTIVE, 0) = 0"))
-        c.nomeadasPorGatilhos[Texto(l[0])].insert(Texto(l[1]));
-    return c;
-}
-
-bool SomenteLeitura(FbAttachment& db) {
-    const char itens[] = {isc_info_db_read_only, isc_info_end};
-    char resposta[16] = {};
-    ISC_STATUS_ARRAY st;
-    if (isc_database_info(st, db.Handle(), sizeof itens, itens, sizeof resposta, resposta)) RaiseStatus(st);
-    if (resposta[0] != isc_info_db_read_only) return false;
-    const short tamanho = static_cast<short>(isc_vax_integer(resposta + 1, 2));
-    return isc_vax_integer(resposta + 3, tamanho) != 0;
-}
-
-// --- types -----------------------------------------------------------------------------------
-
-enum class Classe { Texto, Numero, Data, Hora, Booleano, Binario, Outra };
-
-Classe ClasseDe(const ColunaCatalogo& c) {
-    switch (c.tipo) {
-    case 14:
-    case 37:
-    case 40:
-        return Classe::Texto;
-    case 7:
-    case 8:
-    case 16:
-    case 10:
-    case 27:
-    case 11:
-    case 24:
-    case 25:
-    case 26:
-        return Classe::Numero;
-    case 12:
-    case 35:
-    case 29:
-        return Classe::Data;
-    case 13:
-    case 28:
-        return Classe::Hora;
-    case 23:
-        return Classe::Booleano;
-    case 261:
-        return c.subtipo == 1 ? Classe::Texto : Classe::Binario;
-    default:
-        return Classe::Outra;
-    }
-}
-
-// Whether a field reads what the column holds. Any column but a binary one reads as text; a text
-// column read as a number or a date would convert row by row, and its first value that is not one
-// would end the step after the earlier steps committed.
-bool Legivel(TFieldType campo, Classe c) {
-    switch (campo) {
-    case ftString:
-    case ftFixedChar:
-        return c != Classe::Binario && c != Classe::Outra;
-    case ftDateTime:
-    case ftDate:
-        return c == Classe::Data;
-    case ftTime:
-        return c == Classe::Hora || c == Classe::Data;
-    default:
-        return c == Classe::Numero || c == Classe::Booleano;
-    }
-}
-
-bool EhTexto(TFieldType t) {
-    return t == ftString || t == ftFixedChar;
-}
-
-int BitsDoCampo(TFieldType t) {
-    return t == ftSmallint ? 16 : t == ftInteger ? 32 : t == ftLargeint ? 64 : 0;
-}
-
-int BitsDaColuna(const ColunaCatalogo& c) {
-    if (c.escala != 0) return 0;
-    return c.tipo == 7 ? 16 : c.tipo == 8 ? 32 : c.tipo == 16 ? 64 : 0;
-}
-
-QString NomeDoTipo(const ColunaCatalogo& c) {
-    const auto numerico = [&](const char* inteiro) {
-        if (c.escala == 0 && c.subtipo == 0) return QString::fromLatin1(inteiro);
-        return QString("%1(%2,%3)")
-            .arg(c.subtipo == 2 ? "DECIMAL" : "NUMERIC")
-            .arg(c.precisao)
-            .arg(-c.escala);
-    };
-    switch (c.tipo) {
-    case 7:
-        return numerico("SMALLINT");
-    case 8:
-        return numerico("INTEGER");
-    case 16:
-        return numerico("BIGINT");
-    case 10:
-        return "FLOAT";
-    case 27:
-        return "DOUBLE PRECISION";
-    case 12:
-        return "DATE";
-    case 13:
-        return "TIME";
-    case 35:
-        return "TIMESTAMP";
-    case 14:
-        return QString("CHAR(%1)").arg(c.tamanho);
-    case 37:
-        return QString("VARCHAR(%1)").arg(c.tamanho);
-    case 23:
-        return "BOOLEAN";
-    case 261:
-        return QString("BLOB SUB_TYPE %1").arg(c.subtipo);
-    default:
-        return QString("de tipo %1").arg(c.tipo);
-    }
-}
-
-// The type a column needs to hold what the field holds, for the statement the finding suggests.
-QString TipoDoCampo(const TFieldDef& f) {
-    switch (f.type) {
-    case ftString:
-        return f.size ? QString("VARCHAR(%1)").arg(f.size) : "VARCHAR(60)";
-    case ftFixedChar:
-        return QString("CHAR(%1)").arg(f.size ? f.size : 1);
-    case ftSmallint:
-        return "SMALLINT";
-    case ftInteger:
-        return "INTEGER";
-    case ftLargeint:
-        return "BIGINT";
-    case ftFloat:
-        return "DOUBLE PRECISION";
-    case ftBCD:
-        return QString("NUMERIC(%1,%2)").arg(f.size ? f.size : 18).arg(f.scale);
-    case ftDateTime:
-        return "TIMESTAMP";
-    case ftDate:
-        return "DATE";
-    case ftTime:
-        return "TIME";
-    }
-    return {};
-}
-
-QString ComoLe(TFieldType t) {
-    if (EhTexto(t)) return "texto";
-    if (t == ftDateTime || t == ftDate) return "data";
-    if (t == ftTime) return "hora";
-    return "número";
-}
 
 // --- what the ticked steps need, all together ----------------------------------------------------
 
@@ -293,6 +76,13 @@ QString Quem(QStringList etapas, const char* verbo, const char* verboPlural) {
     if (nomes.size() == 1) return (comando ? nomes[0] : "a etapa " + nomes[0]) + ' ' + verbo;
     const QString ultima = nomes.takeLast();
     return "as etapas " + nomes.join(", ") + " e " + ultima + ' ' + verboPlural;
+}
+
+// What else the operator may do: a step's box may be unticked, a command not.
+QString OuDesmarque(const QStringList& etapas) {
+    for (const QString& e : etapas)
+        if (e == kComandoMarca || e == kComandoCodigoBarra) return {};
+    return etapas.size() > 1 ? " ou desmarque essas etapas" : " ou desmarque essa etapa";
 }
 
 // --- the check -------------------------------------------------------------------------------
@@ -366,7 +156,7 @@ std::optional<Catalogo> Verificador::Abrir(TIBDatabase& db, FbTransaction& tr, i
         db.EnsureConnected();
         if (destino && SomenteLeitura(db.Attachment()))
             Impede(arquivo, {}, {},
-                   QString("%1 está marcado como somente leitura, e a importação grava nele. Torne-o "
+                   QString("%1 está marcado como somente leitura: nada pode ser gravado nele. Torne-o "
                            "gravável (gfix -mode read_write %1) e comece de novo.")
                        .arg(nome));
         tr.Start(db.Attachment());
@@ -387,9 +177,9 @@ void Verificador::VerificarLegado(const Catalogo& c) {
         const auto tabela = c.tabelas.constFind(t.key());
         if (tabela == c.tabelas.cend()) {
             Impede(1, t.key(), {},
-                   QString("%1: falta a tabela, que %2. Use o %3 da versão do sistema antigo que a tem, ou "
-                           "desmarque o que a lê.")
-                       .arg(Onde(legado_, t.key()), Quem(t->etapas, "lê", "leem"), legado_));
+                   QString("%1: falta a tabela, que %2. Use o %3 da versão do sistema antigo que a tem%4.")
+                       .arg(Onde(legado_, t.key()), Quem(t->etapas, "lê", "leem"), legado_,
+                            OuDesmarque(t->etapas)));
             continue;
         }
         for (auto col = t->colunas.cbegin(); col != t->colunas.cend(); ++col) {
@@ -398,9 +188,9 @@ void Verificador::VerificarLegado(const Catalogo& c) {
             if (declarada == tabela->cend())
                 Impede(1, t.key(), col.key(),
                        QString("%1: falta a coluna, que %2. Crie-a (ALTER TABLE %3 ADD %4 %5; pode ficar "
-                               "vazia) ou desmarque o que a lê.")
+                               "vazia)%6.")
                            .arg(Onde(legado_, t.key(), col.key()), Quem(col->etapas, "lê", "leem"), t.key(),
-                                col.key(), TipoDoCampo(campo)));
+                                col.key(), TipoDoCampo(campo), OuDesmarque(col->etapas)));
             else if (!Legivel(campo.type, ClasseDe(*declarada)))
                 Impede(1, t.key(), col.key(),
                        QString("%1: declarada %2, e %3 como %4. Declare-a %5.")
@@ -435,9 +225,8 @@ void Verificador::VerificarDestino(const Catalogo& c) {
             if (!col->grava) continue;
             if (declarada->calculada) {
                 Impede(0, t.key(), col.key(),
-                       QString("%1: é calculada (COMPUTED BY), e %2 nela. Declare-a como coluna comum, "
-                               "ou desmarque o que a grava.")
-                           .arg(onde, Quem(col->etapas, "grava", "gravam")));
+                       QString("%1: é calculada (COMPUTED BY), e %2 nela. Declare-a como coluna comum%3.")
+                           .arg(onde, Quem(col->etapas, "grava", "gravam"), OuDesmarque(col->etapas)));
                 continue;
             }
             if (!col->campo) continue;
@@ -549,14 +338,9 @@ QString Verificador::QuantosNaoCabem(const QString& tabela, const QString& colun
         if (!pedido_.legado.value(tl).colunas.contains(cl) ||
             !catalogoLegado_->tabelas.value(tl).contains(cl))
             continue;
-        try {
-            const auto l = Linhas(
-                f_.DB_ORIGEM.Attachment(), trLegado_,
-                QString("SELECT COUNT(*) FROM %1 WHERE CHAR_LENGTH(TRIM(%2)) > %3").arg(tl, cl).arg(tamanho));
-            contagens << QString("%1 valores de %2.%3").arg(Inteiro(l.at(0).at(0))).arg(tl, cl);
-        } catch (const std::exception&) {
-            // Not counted: the warning stands without its count.
-        }
+        const int64_t n = Contar(
+            QString("SELECT COUNT(*) FROM %1 WHERE CHAR_LENGTH(TRIM(%2)) > %3").arg(tl, cl).arg(tamanho));
+        if (n >= 0) contagens << QString("%1 valores de %2.%3").arg(n).arg(tl, cl);
     }
     if (contagens.isEmpty()) return {};
     return QString(" Em %1: %2 não cabem.").arg(legado_, contagens.join(", "));
