@@ -232,8 +232,8 @@ void Verificador::VerificarDestino(const Catalogo& c) {
             if (!col->campo) continue;
             const TFieldDef campo = *col->campo;
             const Classe classe = ClasseDe(*declarada);
-            if (EhTexto(campo.type) && classe == Classe::Texto && declarada->tipo != 261 && campo.size > 0 &&
-                declarada->tamanho < campo.size)
+            if (EhTexto(campo.type) && classe == Classe::Texto && declarada->tipo != kBlob &&
+                campo.size > 0 && declarada->tamanho < campo.size)
                 Avisa(0, t.key(), col.key(),
                       QString("%1: %2, mais estreita que os %3 caracteres que %4; um texto mais longo é "
                               "recusado com a sua linha.%5")

@@ -73,30 +73,30 @@ bool SomenteLeitura(FbAttachment& db) {
 
 Classe ClasseDe(const ColunaCatalogo& c) {
     switch (c.tipo) {
-    case 14:
-    case 37:
-    case 40:
+    case kChar:
+    case kVarchar:
+    case kCString:
         return Classe::Texto;
-    case 7:
-    case 8:
-    case 16:
-    case 10:
-    case 27:
-    case 11:
-    case 24:
-    case 25:
-    case 26:
+    case kSmallint:
+    case kInteger:
+    case kBigint:
+    case kFloat:
+    case kDouble:
+    case kDFloat:
+    case kDecFloat16:
+    case kDecFloat34:
+    case kInt128:
         return Classe::Numero;
-    case 12:
-    case 35:
-    case 29:
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
         return Classe::Data;
-    case 13:
-    case 28:
+    case kTime:
+    case kTimeTz:
         return Classe::Hora;
-    case 23:
+    case kBoolean:
         return Classe::Booleano;
-    case 261:
+    case kBlob:
         return c.subtipo == 1 ? Classe::Texto : Classe::Binario;
     default:
         return Classe::Outra;
@@ -131,7 +131,7 @@ int BitsDoCampo(TFieldType t) {
 
 int BitsDaColuna(const ColunaCatalogo& c) {
     if (c.escala != 0) return 0;
-    return c.tipo == 7 ? 16 : c.tipo == 8 ? 32 : c.tipo == 16 ? 64 : 0;
+    return c.tipo == kSmallint ? 16 : c.tipo == kInteger ? 32 : c.tipo == kBigint ? 64 : 0;
 }
 
 QString NomeDoTipo(const ColunaCatalogo& c) {
@@ -143,29 +143,29 @@ QString NomeDoTipo(const ColunaCatalogo& c) {
             .arg(-c.escala);
     };
     switch (c.tipo) {
-    case 7:
+    case kSmallint:
         return numerico("SMALLINT");
-    case 8:
+    case kInteger:
         return numerico("INTEGER");
-    case 16:
+    case kBigint:
         return numerico("BIGINT");
-    case 10:
+    case kFloat:
         return "FLOAT";
-    case 27:
+    case kDouble:
         return "DOUBLE PRECISION";
-    case 12:
+    case kDate:
         return "DATE";
-    case 13:
+    case kTime:
         return "TIME";
-    case 35:
+    case kTimestamp:
         return "TIMESTAMP";
-    case 14:
+    case kChar:
         return QString("CHAR(%1)").arg(c.tamanho);
-    case 37:
+    case kVarchar:
         return QString("VARCHAR(%1)").arg(c.tamanho);
-    case 23:
+    case kBoolean:
         return "BOOLEAN";
-    case 261:
+    case kBlob:
         return QString("BLOB SUB_TYPE %1").arg(c.subtipo);
     default:
         return QString("de tipo %1").arg(c.tipo);

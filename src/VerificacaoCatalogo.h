@@ -12,6 +12,29 @@
 
 namespace verificacao {
 
+// The types of RDB$FIELDS.RDB$FIELD_TYPE.
+enum TipoRdb : int {
+    kSmallint = 7,
+    kInteger = 8,
+    kFloat = 10,
+    kDFloat = 11,
+    kDate = 12,
+    kTime = 13,
+    kChar = 14,
+    kBigint = 16,
+    kBoolean = 23,
+    kDecFloat16 = 24,
+    kDecFloat34 = 25,
+    kInt128 = 26,
+    kDouble = 27,
+    kTimeTz = 28,
+    kTimestampTz = 29,
+    kTimestamp = 35,
+    kVarchar = 37,
+    kCString = 40,
+    kBlob = 261,
+};
+
 // A column as the file's catalogue declares it.
 struct ColunaCatalogo {
     int tipo = 0, subtipo = 0, escala = 0, precisao = 0;
