@@ -232,6 +232,12 @@ void Verificador::VerificarDestino(const Catalogo& c) {
             if (!col->campo) continue;
             const TFieldDef campo = *col->campo;
             const Classe classe = ClasseDe(*declarada);
+            if (EhTexto(campo.type) && classe == Classe::Texto && !GuardaWin1252(declarada->conjunto))
+                Avisa(0, t.key(), col.key(),
+                      QString("%1: texto em %2, que não tem todos os caracteres do Windows-1252 em que a "
+                              "importação lê o legado; um texto com um caractere que %2 não tem é recusado "
+                              "com a sua linha.")
+                          .arg(onde, declarada->conjunto));
             if (EhTexto(campo.type) && classe == Classe::Texto && declarada->tipo != kBlob &&
                 campo.size > 0 && declarada->tamanho < campo.size)
                 Avisa(0, t.key(), col.key(),

@@ -38,13 +38,16 @@ Catalogo LerCatalogo(FbAttachment& db, FbTransaction& tr) {
                 "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), "
                 "IIF(COALESCE(RF.RDB$NULL_FLAG, 0) = 1 OR COALESCE(F.RDB$NULL_FLAG, 0) = 1, 1, 0), "
                 "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
-                "IIF(RF.RDB$IDENTITY_TYPE IS NULL, 0, 1) "
+                "IIF(RF.RDB$IDENTITY_TYPE IS NULL, 0, 1), "
+                "IIF(F.RDB$FIELD_TYPE IN (14, 37) OR (F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1), "
+                "CS.RDB$CHARACTER_SET_NAME, NULL) "
                 "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
                 "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
                 "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))
-        c.tabelas[Texto(l[0])][Texto(l[1])] = {Inteiro(l[2]),      Inteiro(l[3]),      Inteiro(l[4]),
-                                               Inteiro(l[5]),      Inteiro(l[6]),      Inteiro(l[7]) != 0,
-                                               Inteiro(l[8]) != 0, Inteiro(l[9]) != 0, Inteiro(l[10]) != 0};
+        c.tabelas[Texto(l[0])][Texto(l[1])] = {
+            Inteiro(l[2]),      Inteiro(l[3]),      Inteiro(l[4]),      Inteiro(l[5]),       Inteiro(l[6]),
+            Inteiro(l[7]) != 0, Inteiro(l[8]) != 0, Inteiro(l[9]) != 0, Inteiro(l[10]) != 0, Texto(l[11])};
     for (const auto& l : Linhas(db, tr,
                                 "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
@@ -59,6 +62,13 @@ Catalogo LerCatalogo(FbAttachment& db, FbTransaction& tr) {
                                 "AND COALESCE(T.RDB$TRIGGER_INACTIVE, 0) = 0"))
         c.nomeadasPorGatilhos[Texto(l[0])].insert(Texto(l[1]));
     return c;
+}
+
+bool GuardaWin1252(const QString& conjunto) {
+    // NONE and OCTETS keep the bytes as the connection sends them; the Unicode sets hold every
+    // character.
+    static const QSet<QString> kGuardam = {"", "NONE", "OCTETS", "WIN1252", "UTF8", "UNICODE_FSS"};
+    return kGuardam.contains(conjunto);
 }
 
 bool SomenteLeitura(FbAttachment& db) {

@@ -40,7 +40,11 @@ struct ColunaCatalogo {
     int tipo = 0, subtipo = 0, escala = 0, precisao = 0;
     int tamanho = 0; // characters of a text
     bool calculada = false, notNull = false, padrao = false, identidade = false;
+    QString conjunto; // the character set of a text
 };
+
+// Whether a text of the character set holds whatever a Windows-1252 text holds.
+bool GuardaWin1252(const QString& conjunto);
 
 struct Catalogo {
     QHash<QString, QHash<QString, ColunaCatalogo>> tabelas;

@@ -233,6 +233,11 @@ const Caso kCasos[] = {
      .etapas = {"Produtos"},
      .aviso = {"KELMOR.FDB, tabela SCA_MARCA, coluna MAR_PK_MARCA:", "GEN_MAR_PK_MARCA está em 32765",
                "restam 2 chaves", "LJ_COLEC tem 3 linhas"}},
+    {.nome = "TextoEmOutroConjunto",
+     .edicao =
+         [](Verificacao& t) { t.Redeclare("SCA_CLIENTE", "CLI_NOME", "VARCHAR(60) CHARACTER SET ASCII"); },
+     .etapas = kTodas,
+     .aviso = {"KELMOR.FDB, tabela SCA_CLIENTE, coluna CLI_NOME:", "ASCII", "recusado"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, Verificacao, ::testing::ValuesIn(kCasos),
