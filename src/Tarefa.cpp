@@ -16,10 +16,19 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     if (trabalhando_ || encerrando_) return; // one run or command at a time
     const QFileInfo destino(destino_.DatabaseName);
     std::vector<TRelatorio::EtapaPlanejada> planejadas;
+    TVerificacao verificacao;
     {
-        // Every step the job means to run has its line, with the rows its table holds: counted
-        // now, before anything is written; a stop waits for the counts.
+        // Both files are checked and every step the job means to run has its line, with the rows
+        // its table holds: all before anything is written; a stop waits for them.
         TStopHold hold(application_.StopRequest());
+        if (OnVerificar) {
+            try {
+                verificacao = OnVerificar(descricao);
+            } catch (const std::exception& e) {
+                verificacao.tarefa = descricao.legenda;
+                verificacao.impeditivos << ExceptionMessage(e);
+            }
+        }
         for (const TEtapa& etapa : plano) {
             qint64 naTabela = -1;
             try {
@@ -38,9 +47,21 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         Relatorio.Abrir(destino.absolutePath(),
                         {descricao.nome, descricao.legenda, descricao.marcadas, application_.ExeName(),
                          QFileInfo(origem_.DatabaseName).absoluteFilePath(), destino.absoluteFilePath()},
-                        planejadas);
+                        planejadas, verificacao.avisos);
     } catch (const std::exception& e) {
         application_.ShowException(e); // nothing was written: the job does not start
+        return;
+    }
+    if (verificacao.Impede()) {
+        QString falhaDoRelatorio;
+        try {
+            Relatorio.NaoIniciada(verificacao.impeditivos);
+        } catch (const std::exception& e) {
+            falhaDoRelatorio = '\n' + ExceptionMessage(e);
+        }
+        application_.Show(TextoDaCaixa(verificacao) + falhaDoRelatorio +
+                              "\n\nRelatório: " + QDir::toNativeSeparators(Relatorio.Caminho()),
+                          TMsgIcon::Error);
         return;
     }
     try {

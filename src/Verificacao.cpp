@@ -364,7 +364,10 @@ int64_t Verificador::Contar(const QString& sql) {
 TVerificacao Verificador::Verificar() {
     destino_ = QFileInfo(f_.DB_DESTINO.DatabaseName).fileName();
     legado_ = QFileInfo(f_.DB_ORIGEM.DatabaseName).fileName();
-    const std::optional<Catalogo> destino = Abrir(f_.DB_DESTINO, trDestino_, 0, true);
+    // A run with no step ticked only reads its base date: it needs nothing of the destination.
+    std::optional<Catalogo> destino;
+    if (!pedido_.destino.isEmpty() || !pedido_.geradores.isEmpty())
+        destino = Abrir(f_.DB_DESTINO, trDestino_, 0, true);
     if (!pedido_.legado.isEmpty()) {
         catalogoLegado_ = Abrir(f_.DB_ORIGEM, trLegado_, 1, false);
         if (catalogoLegado_) VerificarLegado(*catalogoLegado_);

@@ -1,6 +1,7 @@
 #include "uImportacao.h"
 
 #include "Text.h"
+#include "Verificacao.h"
 #include "uImportacao_dfm.h"
 #include "ui_uImportacao.h"
 
@@ -129,6 +130,10 @@ Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
     // dropped before they come back.
     Tarefa.OnTrabalhando = [this](bool trabalhando) { SetButtonsEnabled(!trabalhando); };
     Tarefa.OnDescartarEntrada = [this] { DiscardWaitingInput(); };
+    // The run checks what its ticked steps need; a command, what it needs.
+    Tarefa.OnVerificar = [this](const TTarefa::TDescricao& d) {
+        return Verificar(*this, d.nome == "importacao" ? d.marcadas : QStringList{d.legenda});
+    };
 
     CDS_CLIENTE.OnNewRecord = [this](TDataSet& ds) { CDS_CLIENTENewRecord(ds); };
     CDS_CRE.OnNewRecord = [this](TDataSet& ds) { CDS_CRENewRecord(ds); };

@@ -242,6 +242,9 @@ TEST_F(ClassificacaoProduto, AFailingLookupFailsOnlyItsProduct) {
     Produto("F7", {.colecao = "6"}); // an empty brand text
     Produto("F8", {.colecao = "7"});
     Produto("F9", {});
+    // What the run does when a key runs out under it: the check that stops such a job before it
+    // starts is left out.
+    Form().Tarefa.OnVerificar = nullptr;
     RunProducts();
     EXPECT_EQ(Messages(),
               std::vector<QString>(

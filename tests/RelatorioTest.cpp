@@ -158,9 +158,10 @@ TEST_F(Relatorio, EveryRowThatDidNotArriveIsNamedByItsLegacyKeyAndEveryStepAddsU
 
 TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
     Classificacao();
+    Produto("P0", "0", int64_t{2});
     Produto("P1", "0", int64_t{1});
-    // The company row's key is beyond 32 bits: the run ends after the item was written.
-    Kelmor().Exec("SET GENERATOR GEN_IEM_PK_ITEMEMPRESA TO 2147483647");
+    // The second company row's key is beyond 32 bits: the run ends after its item was written.
+    Kelmor().Exec("SET GENERATOR GEN_IEM_PK_ITEMEMPRESA TO 2147483646");
     OnlySteps({Form().chk_Produtos});
     Run();
     ASSERT_EQ(Errors().size(), 1u);
@@ -169,11 +170,15 @@ TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
     const Report report = ReadReport(Reports()[0]);
     EXPECT_TRUE(AddsUp(StepNamed(report, "Produtos")));
     // The product the error ended failed: never counted as not reached, and its line says what it left.
+    EXPECT_EQ(StepNamed(report, "Produtos").migrated, 1);
     EXPECT_EQ(StepNamed(report, "Produtos").failed, 1);
     EXPECT_EQ(StepNamed(report, "Produtos").notReached, 0);
     EXPECT_EQ(StepNamed(report, "Produtos").state, "interrompida");
     CloseForm(); // commits what the failed run wrote
-    const QString item = Kelmor().Lines("SELECT ITE_PK_ITEM FROM SCA_ITEM").value(0);
+    const QString item =
+        Kelmor()
+            .Lines("SELECT ITE_PK_ITEM FROM SCA_ITEM WHERE ITE_CODIGO_ALTERNATIVO = '0000000001'")
+            .value(0);
     ASSERT_FALSE(item.isEmpty());
     const ReportLoss* line = LossOf(report, "Produtos", "estabelecimento 01, fornecedor 0, item P1");
     ASSERT_TRUE(line);
@@ -264,6 +269,37 @@ TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
         for (const ReportLoss& loss : report.losses)
             EXPECT_FALSE(loss.reason.isEmpty()) << loss.key.toStdString();
     }
+}
+
+TEST_F(Relatorio, AJobTheCheckFindsWantingWritesNothingAndItsReportListsTheFindings) {
+    // Two findings in two files: both in the one box and in the report, nothing written.
+    Loja().Insert("LJ_CLIEN", {{"CLI_CODIGO", QString("00001")}, {"CLI_DESCRICAO", QString("ANA")}});
+    Loja().Exec("ALTER TABLE LJ_CLIEN DROP CLI_FONE2");
+    Kelmor().Exec("ALTER TABLE SCA_CLIENTE DROP CLI_ALTERADO");
+    Kelmor().Exec("ALTER TABLE SCA_CLIENTE ADD CLI_ALTERADO COMPUTED BY ('S')");
+    DetachHelpers();
+    OnlySteps({Form().chk_Funcionarios, Form().cb_Cliente});
+    Run();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, TMsgIcon::Error);
+    for (const char* piece :
+         {"LOJA.GDB, tabela LJ_CLIEN, coluna CLI_FONE2", "KELMOR.FDB, tabela SCA_CLIENTE, coluna "
+                                                         "CLI_ALTERADO"})
+        EXPECT_TRUE(boxes[0].text.contains(piece)) << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains("CDS_")) << boxes[0].text.toStdString();
+    ASSERT_EQ(Reports().size(), 1);
+    EXPECT_EQ(QFileInfo(boxes[0].report).fileName(), QFileInfo(Reports()[0]).fileName());
+    const Report report = ReadReport(Reports()[0]);
+    EXPECT_TRUE(report.end.value(0).startsWith(QString::fromUtf8("não iniciada")))
+        << report.end.join('\n').toStdString();
+    EXPECT_EQ(report.end.size(), 3) << report.end.join('\n').toStdString();
+    for (const ReportStep& step : report.steps)
+        EXPECT_EQ(step.state, QString::fromUtf8("não executada")) << step.name.toStdString();
+    EXPECT_EQ(report.steps.size(), 2u);
+    EXPECT_TRUE(Form().Button1->isEnabled());
+    CloseForm();
+    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 0);
+    EXPECT_EQ(Kelmor().Count("SCA_CLIENTE"), 0);
 }
 
 TEST_F(Relatorio, AReportThatCannotBeWrittenKeepsTheJobFromStarting) {
