@@ -583,6 +583,20 @@ void TRelatorio::Finalizar(const QStringList& fim) {
                                   : "Ele guarda o que foi gravado até o último ponto de confirmação."));
 }
 
+std::vector<std::pair<QString, qint64>> TRelatorio::FalhasPorOrigem() const {
+    std::vector<std::pair<QString, qint64>> falhas;
+    for (const EtapaInfo& e : etapas_) {
+        if (e.contagem.comFalha == 0) continue;
+        auto t = std::find_if(falhas.begin(), falhas.end(),
+                              [&](const auto& f) { return f.first == e.tabelaOrigem; });
+        if (t == falhas.end())
+            falhas.emplace_back(e.tabelaOrigem, e.contagem.comFalha);
+        else
+            t->second += e.contagem.comFalha;
+    }
+    return falhas;
+}
+
 void TRelatorio::Concluir() {
     if (!Aberto()) return;
     Finalizar({"concluída"});

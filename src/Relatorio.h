@@ -93,6 +93,9 @@ public:
     void RowWritten(const QString& table, TWriteKind kind, const QString& key) override;
     void Committing() override;
 
+    // The rows that failed in the last job, by legacy table, in the order of the steps.
+    std::vector<std::pair<QString, qint64>> FalhasPorOrigem() const;
+
     // A note for the report's end (what the operator still has to do).
     void Nota(const QString& texto) { notas_ << texto; }
 

@@ -129,6 +129,18 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     if (OnTrabalhando) OnTrabalhando(false);
     QStringList fim;
     if (!recusas_.IsEmpty()) fim << recusas_.Summary();
+    // Rows that failed alone are told as refusals are: counted by legacy table, named in the report.
+    if (const auto falhas = Relatorio.FalhasPorOrigem(); !falhas.empty()) {
+        QStringList linhas;
+        qint64 total = 0;
+        for (const auto& [tabela, n] : falhas) {
+            linhas << QString("  %1: %2").arg(tabela.isEmpty() ? QString("(origem)") : tabela).arg(n);
+            total += n;
+        }
+        fim << QString("%1 linha(s) da origem falharam e não foram migradas (cada uma está no relatório):\n")
+                       .arg(total) +
+                   linhas.join('\n');
+    }
     if (!identidades.isEmpty()) fim << identidades;
     if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
 }
