@@ -1,10 +1,21 @@
 // Command "Importar somente Código de Barras": the legacy bar codes are attached to the products
-// migrated from their items, found by the ten-digit alternative code. It shows nothing but the
-// count of the bar codes that did not arrive, and lets no window message through while it works.
-#include "Text.h"
-#include "uImportacao.h"
+// migrated from their items, found by the ten-digit alternative code. A bar code whose legacy
+// item is missing, or that an earlier job stored for its product, is left out and named. It shows nothing but
+// the count of the bar codes that did not arrive, and lets no window message through while it works.
+#include "Padroes.h"
 
+#include <QHash>
 #include <QPushButton>
+#include <QSet>
+
+namespace {
+// A legacy item by its establishment, supplier and code, compared as the legacy join compares
+// them (blanks at the end count for nothing).
+QString ItemDaOrigem(const QString& estab, const QString& fornecedor, const QString& item) {
+    return WithoutTrailingBlanks(estab) + '\t' + WithoutTrailingBlanks(fornecedor) + '\t' +
+           WithoutTrailingBlanks(item);
+}
+} // namespace
 
 void Tfrm_Importacao::btn_CodigoBarraClick(QObject*) {
     RunJob("codigos-de-barras", btn_CodigoBarra->text(), {}, [this] {
@@ -14,20 +25,61 @@ void Tfrm_Importacao::btn_CodigoBarraClick(QObject*) {
         origem.Open();
         destino.Open();
         if (origem.IsEmpty()) return;
+        // The legacy items, and the bar codes an earlier job stored: one read each.
+        QSet<QString> itens;
+        LerLinhas(Q_ORIGEM, "SELECT ITE_CODIGO_ESTAB, ITE_CODIGO_FORNE, ITE_CODIGO FROM LJ_ITENS",
+                  [&](TIBQuery& r) {
+                      itens.insert(ItemDaOrigem(r.FieldByName("ITE_CODIGO_ESTAB").AsString(),
+                                                r.FieldByName("ITE_CODIGO_FORNE").AsString(),
+                                                r.FieldByName("ITE_CODIGO").AsString()));
+                  });
+        QHash<QString, int> gravados;
+        LerLinhas(QR_DEST, "SELECT CBA_CODIGO, CBA_CODIGO_ITEM FROM SCA_CODIGOBARRAS", [&](TIBQuery& r) {
+            gravados.insert(WithoutTrailingBlanks(r.FieldByName("CBA_CODIGO").AsString()),
+                            r.FieldByName("CBA_CODIGO_ITEM").AsInteger());
+        });
+        // A legacy item repeated in its table repeats its bar codes in the statement.
+        QSet<QString> lidos;
 
         origem.First();
         while (!origem.Eof()) {
             const QString codigo = Trim(origem.FieldByName("BAR_CODIGO").AsString());
             auto linha = Relatorio.Linha(codigo);
+            const QString itemOrigem = ItemDaOrigem(origem.FieldByName("BAR_CODIGO_ESTAB").AsString(),
+                                                    origem.FieldByName("BAR_CODIGO_FORNE").AsString(),
+                                                    origem.FieldByName("BAR_CODIGO_ITEM").AsString());
+            const QString lido = codigo + '\t' + itemOrigem;
+            if (lidos.contains(lido)) {
+                linha.Repetida("o código de barras do mesmo item já foi lido antes neste comando");
+                origem.Next();
+                continue;
+            }
+            lidos.insert(lido);
+            // Its item missing, the bar code has no product: never the one of ten zeros.
+            if (!itens.contains(itemOrigem)) {
+                linha.DeixadaDeFora(
+                    QString("o item %1 do fornecedor %2 no estabelecimento %3 não está em LJ_ITENS")
+                        .arg(Trim(origem.FieldByName("BAR_CODIGO_ITEM").AsString()),
+                             Trim(origem.FieldByName("BAR_CODIGO_FORNE").AsString()),
+                             Trim(origem.FieldByName("BAR_CODIGO_ESTAB").AsString())));
+                origem.Next();
+                continue;
+            }
             try {
-                // A missing legacy item has no generic code: it is looked up as ten zeros.
                 const QString alternativo =
                     CompletarComZeros(origem.FieldByName("ITE_CODIGO_GEN").AsInteger(), 10);
                 const TTableIndex::Row* item = IDX_ITEM_ALTERNATIVO.Find({alternativo});
+                const auto anterior = gravados.constFind(WithoutTrailingBlanks(codigo));
                 if (!item)
                     linha.DeixadaDeFora(QString("produto de código %1 não está no destino").arg(alternativo));
                 else if (codigo.size() <= 7)
                     linha.DeixadaDeFora("código de barras com menos de 8 caracteres");
+                else if (anterior != gravados.constEnd() &&
+                         *anterior == IDX_ITEM_ALTERNATIVO.Integer(*item, 0))
+                    // Stored by an earlier job for the same product; under another product it is
+                    // refused below, as before.
+                    linha.JaNoDestino(
+                        QString("código de barras já está no destino no item %1").arg(*anterior));
                 else {
                     destino.Insert();
                     destino.FieldByName("CBA_CODIGO_EMPRESA_MASTER").SetAsInteger(1);

@@ -175,6 +175,27 @@ void TRelatorio::TLinha::ComFalha(const QString& motivo) {
         linha.gravadas.isEmpty() ? motivo : motivo + " (ficou gravado: " + linha.gravadas.join("; ") + ')');
 }
 
+// --- situations counted with the rows left out, named apart in their lines ---------------------
+void TRelatorio::TLinha::Repetida(const QString& motivo) {
+    if (!relatorio_->linha_.ativa) return;
+    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
+    relatorio_->Perda("repetida na origem", {}, motivo);
+}
+
+void TRelatorio::TLinha::JaNoDestino(const QString& motivo) {
+    if (!relatorio_->linha_.ativa) return;
+    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
+    relatorio_->Perda("já no destino", {}, motivo);
+}
+
+void TRelatorio::NaoSelecionada(const QString& chave, const QString& motivo) {
+    if (!Aberto() || linha_.ativa) return;
+    linha_.chave = chave;
+    Perda("não selecionada", {}, motivo);
+    linha_.chave.clear();
+}
+// -------------------------------------------------------------------------------------------------
+
 TRelatorio::Situacao TRelatorio::Desfecho() const {
     if (linha_.situacao != Situacao::Nenhuma) return linha_.situacao;
     if (linha_.recusadaPropria) return Situacao::Recusada;

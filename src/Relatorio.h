@@ -75,6 +75,13 @@ public:
         // The row arrived, also where nothing had to be written for it.
         void Migrada();
 
+        // --- situations counted with the rows left out, named apart in their lines ---------
+        // The row repeats one the step read before it (a legacy table without a key).
+        void Repetida(const QString& motivo);
+        // An earlier job migrated the row already: it is not written again.
+        void JaNoDestino(const QString& motivo);
+        // --------------------------------------------------------------------------------------
+
     private:
         friend class TRelatorio;
         explicit TLinha(TRelatorio* relatorio);
@@ -88,6 +95,11 @@ public:
     // The same, the key made only when the report names the row (most rows arrive unnamed). It
     // may be made after the step moved to its next row: it takes the values it needs with it.
     TLinha Linha(std::function<QString()> chave);
+
+    // A legacy row of the step's table that its statement does not select (a product whose group
+    // is missing, say), named with why. Outside any row; not counted: the step's rows read are
+    // the rows its statement selected.
+    void NaoSelecionada(const QString& chave, const QString& motivo);
 
     // A row the destination refused (the run's refusals are told here as they are recorded).
     void Recusa(const QString& tabela, const QString& chave, const QString& mensagem);
