@@ -54,6 +54,8 @@ inline std::optional<int> NumeroDoCodigo(const QString& code) {
 // Why a row whose code stands for no number failed: the field and the value as read.
 inline QString CodigoInvalido(const TField& campo) {
     if (campo.IsNull()) return QString("código inválido: %1 nulo").arg(campo.FieldName());
+    if (Trim(campo.AsString()).isEmpty())
+        return QString("código inválido: %1 em branco").arg(campo.FieldName());
     return QString("código inválido: %1 = '%2'").arg(campo.FieldName(), campo.AsString());
 }
 

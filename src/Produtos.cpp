@@ -338,6 +338,8 @@ void Tfrm_Importacao::MigrarProdutos() {
                 Chaves k;
                 if (anterior) {
                     k = {anterior->chave, 0, 0, anterior->usuario, anterior->inclusao, anterior->hora};
+                    // Its company row, when missing, takes the unit.
+                    if (!destino.empresaDoItem.contains(anterior->chave)) c.unidade = RegistrarUnidade();
                 } else {
                     c.grupo = RegistrarGrupo();
                     c.subgrupo = RegistrarSubGrupo();
