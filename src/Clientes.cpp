@@ -101,16 +101,16 @@ struct ClientesNoDestino {
         if (dependentesLidos) return;
         dependentesLidos = true;
         LerLinhas(q, "SELECT ECL_CODIGO_CLIENTE, ECL_CODIGO_TIPO FROM SCA_ENDERECOCLIENTE",
-                   [this](TIBQuery& r) {
-                       enderecos.insert(Chave(r.FieldByName("ECL_CODIGO_CLIENTE").AsInteger(),
-                                              Trim(r.FieldByName("ECL_CODIGO_TIPO").AsString())));
-                   });
+                  [this](TIBQuery& r) {
+                      enderecos.insert(Chave(r.FieldByName("ECL_CODIGO_CLIENTE").AsInteger(),
+                                             Trim(r.FieldByName("ECL_CODIGO_TIPO").AsString())));
+                  });
         LerLinhas(q, "SELECT CCI_CODIGO_CLIENTE, CCI_CODIGO_TIPO_CONTATO, CCI_NOME FROM SCA_CONTATOCLIENTE",
-                   [this](TIBQuery& r) {
-                       contatos.insert(Chave(r.FieldByName("CCI_CODIGO_CLIENTE").AsInteger(),
-                                             r.FieldByName("CCI_CODIGO_TIPO_CONTATO").AsString() + '|' +
-                                                 UpperAZ(Trim(r.FieldByName("CCI_NOME").AsString()))));
-                   });
+                  [this](TIBQuery& r) {
+                      contatos.insert(Chave(r.FieldByName("CCI_CODIGO_CLIENTE").AsInteger(),
+                                            r.FieldByName("CCI_CODIGO_TIPO_CONTATO").AsString() + '|' +
+                                                UpperAZ(Trim(r.FieldByName("CCI_NOME").AsString()))));
+                  });
         LerLinhas(q, "SELECT CCL_CODIGO_CLIENTE FROM SCA_COMPLEMENTOCLIENTE", [this](TIBQuery& r) {
             complementos.insert(r.FieldByName("CCL_CODIGO_CLIENTE").AsInteger());
         });
@@ -168,12 +168,15 @@ void Tfrm_Importacao::MigrarClientes() {
         PreencherCliente(CDS_CLIENTE, o, *numero);
         // A customer an earlier job stored, known by its code and confirmed by its name and tax
         // number, is not written again; another under its code is refused below, as before.
-        const ClientesNoDestino::Cliente* anterior = nullptr;
-        if (auto it = destino.clientes.constFind(*numero);
-            it != destino.clientes.constEnd() &&
+        // Each stored customer answers for one legacy row: a later one of its number is refused.
+        std::optional<ClientesNoDestino::Cliente> anterior;
+        if (auto it = destino.clientes.find(*numero);
+            it != destino.clientes.end() &&
             MesmoTexto(it->nome, CDS_CLIENTE.FieldByName("CLI_NOME").AsString()) &&
-            MesmoTexto(it->cnpj, CDS_CLIENTE.FieldByName("CLI_CNPJ_CIC").AsString()))
-            anterior = &*it;
+            MesmoTexto(it->cnpj, CDS_CLIENTE.FieldByName("CLI_CNPJ_CIC").AsString())) {
+            anterior = *it;
+            destino.clientes.erase(it);
+        }
         if (anterior) CDS_CLIENTE.Cancel();
         if (!anterior) CDS_CLIENTE.Post();
         // A refused customer (an existing code, or two legacy codes with the same digits) gets

@@ -29,10 +29,10 @@ struct FornecedoresNoDestino {
         if (dependentesLidos) return;
         dependentesLidos = true;
         LerLinhas(q, "SELECT EFO_CODIGO_FORNECEDOR, EFO_CODIGO_TIPO FROM SCA_ENDERECOFORNECEDOR",
-                   [this](TIBQuery& r) {
-                       enderecos.insert(Chave(r.FieldByName("EFO_CODIGO_FORNECEDOR").AsInteger(),
-                                              Trim(r.FieldByName("EFO_CODIGO_TIPO").AsString())));
-                   });
+                  [this](TIBQuery& r) {
+                      enderecos.insert(Chave(r.FieldByName("EFO_CODIGO_FORNECEDOR").AsInteger(),
+                                             Trim(r.FieldByName("EFO_CODIGO_TIPO").AsString())));
+                  });
         LerLinhas(
             q, "SELECT CFO_CODIGO_FORNECEDOR, CFO_CODIGO_TIPO_CONTATO, CFO_NOME FROM SCA_CONTATOFORNECEDOR",
             [this](TIBQuery& r) {
@@ -108,10 +108,12 @@ void Tfrm_Importacao::MigrarFornecedores() {
         forn.FieldByName("FOR_CODIGO_USUARIO_INC").SetAsInteger(0);
         // A supplier an earlier job stored, known by its code and confirmed by its name and tax
         // number, is not written again; another under its code is refused below, as before.
-        const auto it = destino.fornecedores.constFind(*numero);
-        const bool anterior = it != destino.fornecedores.constEnd() &&
+        // Each stored supplier answers for one legacy row: a later one of its number is refused.
+        const auto it = destino.fornecedores.find(*numero);
+        const bool anterior = it != destino.fornecedores.end() &&
                               MesmoTexto(it->nome, forn.FieldByName("FOR_NOME").AsString()) &&
                               MesmoTexto(it->cnpj, forn.FieldByName("FOR_CNPJ_CIC").AsString());
+        if (anterior) destino.fornecedores.erase(it);
         if (anterior) forn.Cancel();
         if (!anterior) forn.Post();
         // A refused supplier (an existing code, or two legacy codes with the same digits) gets

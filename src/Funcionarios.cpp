@@ -1,19 +1,23 @@
 // Step 1: the legacy employees become salespeople of the destination, one committed insert each.
 #include "Padroes.h"
 
+#include <QSet>
 #include <optional>
 
 namespace {
 // An employee an earlier job migrated: the row of its code holds its name as this step writes it
 // (with the code appended once or twice where the name was taken). Said why, or nothing.
 std::optional<QString> EmployeeAlreadyThere(TIBTable& tbl, int numero, const QString& nome,
-                                            const QString& codigo) {
-    if (!tbl.Locate("FUN_CODIGO", {int64_t(numero)}, loNone)) return std::nullopt;
+                                            const QString& codigo, QSet<int>& achados) {
+    // Each stored employee answers for one legacy row: a later one of its number is refused.
+    if (achados.contains(numero) || !tbl.Locate("FUN_CODIGO", {int64_t(numero)}, loNone)) return std::nullopt;
     const TField& campo = tbl.FieldByName("FUN_NOME");
     const QString gravado = WithoutTrailingBlanks(campo.AsString());
     for (const QString& escrito : {nome, nome + codigo, nome + codigo + codigo})
-        if (gravado == WithoutTrailingBlanks(escrito.left(campo.Size())))
+        if (gravado == WithoutTrailingBlanks(escrito.left(campo.Size()))) {
+            achados.insert(numero);
             return QString("funcionário %1 (%2) já está no destino").arg(numero).arg(gravado);
+        }
     return std::nullopt;
 }
 } // namespace
@@ -24,6 +28,7 @@ void Tfrm_Importacao::MigrarFuncionarios() {
     if (origem.IsEmpty()) return;
     TIBTable& tbl = TBL_FUNCIONARIO;
     tbl.Open();
+    QSet<int> achados; // the employees found already there
     origem.First();
     while (!origem.Eof()) {
         auto linha = Relatorio.Linha(origem.FieldByName("FUN_CODIGO").AsString());
@@ -45,7 +50,7 @@ void Tfrm_Importacao::MigrarFuncionarios() {
             origem.Next();
             continue;
         }
-        if (const auto gravado = EmployeeAlreadyThere(tbl, numero, nome, codigo)) {
+        if (const auto gravado = EmployeeAlreadyThere(tbl, numero, nome, codigo, achados)) {
             linha.JaNoDestino(*gravado);
             origem.Next();
             continue;

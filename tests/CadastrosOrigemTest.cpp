@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -237,20 +238,43 @@ TEST_P(LinhasEstranhas, CostOnlyTheirRowAndAreNamedInTheReport) {
     caso.preparar(*this);
     const auto [run, codes] = RunAll();
     EXPECT_TRUE(Errors().empty()) << Errors().front().toStdString();
+    const QStringList primeira = Shape();
+    // A second run finds the odd row as the first did, and every other row already there.
+    const auto [run2, codes2] = RunAll();
+    EXPECT_TRUE(Errors().empty()) << Errors().front().toStdString();
     CloseForm();
     ExpectBaseRows();
     EXPECT_EQ(Kelmor().Lines(caso.consulta), caso.esperado);
-    for (const Report* r : {&run, &codes})
+    EXPECT_EQ(Shape(), primeira);
+    for (const Report* r : {&run, &codes, &run2, &codes2})
         for (const ReportStep& s : r->steps)
             EXPECT_TRUE(AddsUp(s)) << s.name.toStdString();
-    const ReportLoss* linha = LossOf(run, caso.etapa, caso.chave);
-    if (!linha) linha = LossOf(codes, caso.etapa, caso.chave);
-    ASSERT_TRUE(linha) << caso.chave;
-    EXPECT_EQ(linha->situation, QString::fromUtf8(caso.situacao));
-    EXPECT_TRUE(linha->reason.startsWith(QString::fromUtf8(caso.motivo))) << linha->reason.toStdString();
-    // No other row of the store was lost.
+    // The odd row's line, in each run.
+    for (const bool primeiraVez : {true, false}) {
+        std::vector<ReportLoss> todas = (primeiraVez ? run : run2).losses;
+        for (const ReportLoss& l : (primeiraVez ? codes : codes2).losses)
+            todas.push_back(l);
+        const auto linha = std::find_if(todas.begin(), todas.end(), [&](const ReportLoss& l) {
+            return l.step == QString::fromUtf8(caso.etapa) && l.key == QString(caso.chave) &&
+                   l.situation == QString::fromUtf8(caso.situacao);
+        });
+        ASSERT_NE(linha, todas.end()) << caso.chave;
+        EXPECT_TRUE(linha->reason.startsWith(QString::fromUtf8(caso.motivo))) << linha->reason.toStdString();
+    }
+    // No other row of the store was lost; in the second run every other row was there already.
     EXPECT_EQ(run.losses.size() + codes.losses.size(), caso.linhas)
         << ReportText(JobReports(Dir()).value(0)).toStdString();
+    auto igual = [](const ReportLoss& a, const ReportLoss& b) {
+        return a.step == b.step && a.key == b.key && a.situation == b.situation;
+    };
+    for (const auto& [segunda, primeira] : {std::pair{&run2, &run}, {&codes2, &codes}})
+        for (const ReportLoss& l : segunda->losses) {
+            const bool jaDita = std::any_of(primeira->losses.begin(), primeira->losses.end(),
+                                            [&](const ReportLoss& p) { return igual(p, l); });
+            if (!jaDita) {
+                EXPECT_EQ(l.situation, QString::fromUtf8("já no destino")) << l.key.toStdString();
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lojas, LinhasEstranhas, ::testing::ValuesIn(kLinhasEstranhas),
