@@ -292,7 +292,7 @@ void Tfrm_Importacao::MigrarProdutos() {
     TClientDataSet& origem = CDS_ORIGEM_PRODUTO;
     origem.Open();
     // The legacy products the statement leaves out are named, whatever it selects.
-    NomearNaoSelecionados(Q_ORIGEM, Relatorio);
+    NomearNaoSelecionados(Q_ORIGEM, Tarefa.Relatorio);
     if (origem.IsEmpty()) return;
     TClientDataSet* const conjuntos[] = {&CDS_ITEM,          &CDS_ITEMEMPRESA, &CDS_ITEMLOCAL,
                                          &CDS_PRECOVENDA,    &CDS_PRECOCUSTO,  &CDS_SALDO,
@@ -315,9 +315,10 @@ void Tfrm_Importacao::MigrarProdutos() {
                                   .arg(Trim(origem.FieldByName("ITE_CODIGO_ESTAB").AsString()),
                                        Trim(origem.FieldByName("ITE_CODIGO_FORNE").AsString()),
                                        Trim(origem.FieldByName("ITE_CODIGO").AsString()));
-        auto linha = Relatorio.Linha(chave);
+        auto linha = Tarefa.Linha(chave);
         if (lidos.contains(chave)) {
-            linha.Repetida("o produto já foi lido antes nesta etapa; migrado uma vez");
+            linha.DeixadaDeFora("o produto já foi lido antes nesta etapa; migrado uma vez",
+                                "repetida na origem");
             origem.Next();
             continue;
         }

@@ -180,7 +180,7 @@ const LinhaEstranha kLinhasEstranhas[] = {
      },
      "Funcionários", "", "com falha", "código inválido: FUN_CODIGO nulo",
      "SELECT COUNT(*) FROM SCA_FUNCIONARIO", QStringList{"2"}},
-    {"ClienteDeCodigoEmBranco", [](Cadastros& t) { t.Customer("   ", "BRANCO"); }, "Clientes", "",
+    {"ClienteDeCodigoEmBranco", [](Cadastros& t) { t.Customer("   ", "BRANCO"); }, "Clientes", "   ",
      "com falha", "código inválido: CLI_CODIGO em branco", "SELECT COUNT(*) FROM SCA_CLIENTE",
      QStringList{"2"}},
     {"ClienteDeCodigoComLetra", [](Cadastros& t) { t.Customer("A0012", "LETRA"); }, "Clientes", "A0012",
@@ -298,7 +298,7 @@ TEST_F(Cadastros, ASecondRunAfterACompleteOneWritesNothingAndFindsEveryRowThere)
             StepNamed(etapa == QString("Importar somente Código de Barras") ? codes : run, etapa);
         EXPECT_EQ(s.read, linhas) << etapa;
         EXPECT_EQ(s.migrated, 0) << etapa;
-        EXPECT_EQ(s.leftOut, linhas) << etapa;
+        EXPECT_EQ(s.alreadyThere, linhas) << etapa;
     }
     for (const Report* r : {&run, &codes})
         for (const ReportLoss& l : r->losses)

@@ -262,7 +262,7 @@ TEST_F(Clientes, The501stCustomerReopensTheSetsAndASecondRunWritesNothingNew) {
     ASSERT_EQ(reports.size(), 2);
     const ReportStep& etapa = StepNamed(ReadReport(reports[1]), "Clientes");
     EXPECT_EQ(etapa.migrated, 0);
-    EXPECT_EQ(etapa.leftOut, 502);
+    EXPECT_EQ(etapa.alreadyThere, 502);
     EXPECT_EQ(Linhas(counts), (QStringList{"502|1004|502|502|502|1"}));
 }
 

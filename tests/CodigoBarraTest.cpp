@@ -138,7 +138,7 @@ TEST_F(CodigoBarra, RefusedBarCodesAreCountedAndDoNotHoldBackTheOthers) {
     const ReportStep& etapa = StepNamed(report, Form().btn_CodigoBarra->text());
     EXPECT_EQ(etapa.migrated, 0);
     EXPECT_EQ(etapa.refused, 1);
-    EXPECT_EQ(etapa.leftOut, 2);
+    EXPECT_EQ(etapa.alreadyThere, 2);
     ASSERT_TRUE(LossOf(report, etapa.name, "78900002"));
     EXPECT_EQ(LossOf(report, etapa.name, "78900002")->situation, "já no destino");
     EXPECT_TRUE(Errors().empty());

@@ -124,7 +124,7 @@ TEST_F(Funcionarios, AnExistingCodeIsRefusedAloneAndASecondRunFindsTheOthersTher
     const Report report = ReadReport(boxes[0].report);
     const ReportStep& etapa = StepNamed(report, "Funcionários");
     EXPECT_EQ(etapa.refused, 1);
-    EXPECT_EQ(etapa.leftOut, 3);
+    EXPECT_EQ(etapa.alreadyThere, 3);
     EXPECT_EQ(etapa.migrated, 0);
     ASSERT_TRUE(LossOf(report, "Funcionários", "004"));
     EXPECT_EQ(LossOf(report, "Funcionários", "004")->situation, "já no destino");
