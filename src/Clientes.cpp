@@ -1,5 +1,6 @@
 // Step 2: the legacy customers, with their postal address links, contacts, complement and
-// references. A customer keeps the digits of its legacy code as its code.
+// references. A customer keeps the number its legacy code stands for as its code; one an earlier
+// job stored gets only what it lacks.
 #include "Padroes.h"
 
 #include <QHash>
@@ -167,8 +168,8 @@ void Tfrm_Importacao::MigrarClientes() {
         CDS_CLIENTE.Insert();
         PreencherCliente(CDS_CLIENTE, o, *numero);
         // A customer an earlier job stored, known by its code and confirmed by its name and tax
-        // number, is not written again; another under its code is refused below, as before.
-        // Each stored customer answers for one legacy row: a later one of its number is refused.
+        // number, is not written again; another under its code is refused below, as before. Each
+        // stored customer answers for one legacy row only.
         std::optional<ClientesNoDestino::Cliente> anterior;
         if (auto it = destino.clientes.find(*numero);
             it != destino.clientes.end() &&

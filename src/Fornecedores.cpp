@@ -1,5 +1,6 @@
 // Step 3: the legacy suppliers, with their postal address links and contacts. A supplier keeps
-// the digits of its legacy code as its code.
+// the number its legacy code stands for as its code; one an earlier job stored gets only what it
+// lacks.
 #include "Padroes.h"
 
 #include <QHash>
@@ -107,8 +108,8 @@ void Tfrm_Importacao::MigrarFornecedores() {
         forn.FieldByName("FOR_HR_INCLUSAO").SetAsDateTime(Time());
         forn.FieldByName("FOR_CODIGO_USUARIO_INC").SetAsInteger(0);
         // A supplier an earlier job stored, known by its code and confirmed by its name and tax
-        // number, is not written again; another under its code is refused below, as before.
-        // Each stored supplier answers for one legacy row: a later one of its number is refused.
+        // number, is not written again; another under its code is refused below, as before. Each
+        // stored supplier answers for one legacy row only.
         const auto it = destino.fornecedores.find(*numero);
         const bool anterior = it != destino.fornecedores.end() &&
                               MesmoTexto(it->nome, forn.FieldByName("FOR_NOME").AsString()) &&
