@@ -210,6 +210,15 @@ void TRelatorio::Observacao(const QString& situacao, const QString& tabelaDestin
     if (Aberto()) Perda(situacao, tabelaDestino, motivo);
 }
 
+// --- a legacy row the step's statement did not select ------------------------------------------
+void TRelatorio::NaoSelecionada(const QString& chave, const QString& motivo) {
+    if (!Aberto() || linha_.ativa) return;
+    linha_.chave = chave;
+    Perda("não selecionada", {}, motivo);
+    linha_.chave.clear();
+}
+// -------------------------------------------------------------------------------------------------
+
 TRelatorio::Situacao TRelatorio::Desfecho() const {
     if (linha_.situacao != Situacao::Nenhuma) return linha_.situacao;
     if (linha_.recusadaPropria) return Situacao::Recusada;

@@ -88,6 +88,12 @@ public:
     // fit its field, say).
     void Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
 
+    // --- a legacy row the step's statement did not select ----------------------------------
+    // Named with why (a product whose group is missing, say), outside any row and not counted:
+    // the step's rows read are the rows its statement selected.
+    void NaoSelecionada(const QString& chave, const QString& motivo);
+    // ------------------------------------------------------------------------------------------
+
     // A row the destination refused (the run's refusals are told here as they are recorded).
     void Recusa(const QString& tabela, const QString& chave, const QString& mensagem);
     void RowWritten(const QString& table, TWriteKind kind, const QString& key) override;
