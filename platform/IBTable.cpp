@@ -4,6 +4,7 @@
 #include "Elapsed.h"
 #include "Errors.h"
 #include "InsertedFields.h"
+#include "NamedErrors.h"
 #include "StoredKey.h"
 #include "Text.h"
 #include "ValueText.h"
@@ -286,6 +287,10 @@ int TIBTable::Hold(TRow row) {
     return index;
 }
 
+void TIBTable::TextCut(const TField& field, const QString& given, const QString& held) {
+    db_.TextAltered({TAlteredText::Kind::Cut, table_, field.FieldName(), given, held});
+}
+
 int TIBTable::DoPost(TRow& row, const std::vector<char>& assigned, bool inserting) {
     if (!inserting) Fail("Table rows are only inserted here");
     QStringList cols, marks;
@@ -323,6 +328,10 @@ int TIBTable::DoPost(TRow& row, const std::vector<char>& assigned, bool insertin
     } catch (const EParameterRangeError& e) {
         Cancel();
         throw e.ForColumn(table_, cols.value(e.Index()));
+    } catch (const EIBError& e) {
+        Cancel();
+        // What the engine raises without naming the column is named by it.
+        throw NamedForWrite(e, db_, tr_, table_, cols, params);
     } catch (...) {
         // The refused row is dropped: it must not fail every later operation on this table.
         Cancel();

@@ -125,6 +125,12 @@ Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
     Recusas.OnRecord = [this](const QString& table, const QString& key, const QString& message) {
         Relatorio.Recusa(table, key, message);
     };
+    // So does every text cut to fit its field, or read with characters the connection cannot carry.
+    for (TIBDatabase* db : {&DB_DESTINO, &DB_ORIGEM})
+        db->OnTextAltered = [this](const TAlteredText& t) {
+            Relatorio.TextoAlterado(t.Situation(), t.kind == TAlteredText::Kind::Cut ? t.table : QString(),
+                                    t.Reason());
+        };
 
     CDS_CLIENTE.OnNewRecord = [this](TDataSet& ds) { CDS_CLIENTENewRecord(ds); };
     CDS_CRE.OnNewRecord = [this](TDataSet& ds) { CDS_CRENewRecord(ds); };

@@ -17,6 +17,9 @@ const QString kEnd = "fim da tarefa: ";
 const QString kLeftOut = "deixada de fora";
 const QString kFailed = "com falha";
 const QString kRefused = "recusada";
+// Lines of rows that arrived with a text stored otherwise than read: no count holds them.
+const QString kTextCut = "texto cortado";
+const QString kCharacterReplaced = "caractere trocado";
 
 int64_t Number(const QString& text, int line) {
     bool ok = false;
@@ -141,7 +144,9 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
     for (const ReportLoss& l : report.losses) {
         const bool known = std::any_of(report.steps.begin(), report.steps.end(),
                                        [&](const ReportStep& s) { return s.name == l.step; });
-        if (known && (l.situation == kLeftOut || l.situation == kFailed || l.situation == kRefused)) continue;
+        if (known && (l.situation == kLeftOut || l.situation == kFailed || l.situation == kRefused ||
+                      l.situation == kTextCut || l.situation == kCharacterReplaced))
+            continue;
         if (strange++ == 0)
             out << QString("a line of a row that did not arrive names step \"%1\", situation \"%2\" (key %3)")
                        .arg(l.step, l.situation, l.key);
