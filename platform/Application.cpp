@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -109,7 +110,10 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Show(const QString& text, TMsgIcon icon) {
     if (StopRequested()) return;
+    const auto shown = std::chrono::steady_clock::now();
     boxes_->Show(text, icon);
+    if (OnBoxWaited)
+        OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
 }
 
 void TApplication::ShowOfKind(const QString& kind, const QString& text, TMsgIcon icon) {
@@ -120,7 +124,11 @@ void TApplication::ShowOfKind(const QString& kind, const QString& text, TMsgIcon
         ++silenced->notShown;
         return;
     }
-    if (boxes_->ShowSilenceable(text, icon)) silenced_.push_back({kind, 0});
+    const auto shown = std::chrono::steady_clock::now();
+    const bool silence = boxes_->ShowSilenceable(text, icon);
+    if (OnBoxWaited)
+        OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+    if (silence) silenced_.push_back({kind, 0});
 }
 
 QString TApplication::SilencedSummary() const {

@@ -95,7 +95,7 @@ void Tfrm_Importacao::MigrarContaCorrente() {
 
     origem.First();
     while (!origem.Eof()) {
-        auto linha = Relatorio.Linha(campo("LAN_CODIGO").AsString());
+        auto linha = Tarefa.Linha(campo("LAN_CODIGO").AsString());
         application_.ProcessMessages();
         const QString codigoCliente = campo("LAN_CODIGO_CLIEN").AsString();
         if (campo("LAN_DATA_PAGO").AsDateTime().value > 0 || Trim(codigoCliente).isEmpty()) {

@@ -73,7 +73,7 @@ void Tfrm_Importacao::MigrarItensVenda() {
     while (!origem.Eof()) {
         const QString numero = legado("ITV_CODIGO_VENDA").AsString();
         // An item is known in the legacy file by its sale and its product's code.
-        auto linha = Relatorio.Linha([numero, item = legado("ITV_CODIGO").AsString(),
+        auto linha = Tarefa.Linha([numero, item = legado("ITV_CODIGO").AsString(),
                                       fornecedor = legado("ITV_CODIGO_FORNE").AsString(),
                                       estab = legado("ITV_CODIGO_ESTAB").AsString()] {
             return QString("venda %1, item %2 (fornecedor %3, estabelecimento %4)")

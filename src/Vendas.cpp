@@ -51,7 +51,7 @@ void Tfrm_Importacao::MigrarVendas() {
     origem.First();
     while (!origem.Eof()) {
         const QString numero = legado("VEN_CODIGO").AsString();
-        auto linha = Relatorio.Linha(numero);
+        auto linha = Tarefa.Linha(numero);
         application_.ProcessMessages();
 
         // Only sales of customers already in the destination; a skipped sale draws no key.
