@@ -64,7 +64,10 @@ void TClientDataSet::DoOpen() {
     } catch (const EIBError& e) {
         // A legacy text the connection's character set cannot carry: the engine refuses the whole
         // read. Read again as it is, the character is held as '?' and the row goes on.
-        if (!table_.isEmpty() || !e.Has(isc_transliteration_failed)) throw;
+        if (!e.Has(isc_transliteration_failed)) throw;
+        // The destination's rows are read in the job's transaction, which another attachment
+        // would not see: its text is named instead.
+        if (!table_.isEmpty()) throw NamedForFetch(e, table_, FileOf(db_));
         try {
             st.CloseCursor();
         } catch (const EIBError&) {

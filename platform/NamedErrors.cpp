@@ -196,6 +196,14 @@ EIBError NamedForRead(const EIBError& e, TIBDatabase& db, const QString& sql) {
     return e.Completed(QString("Ao ler %1 do arquivo %2.").arg(tables.join(", "), file));
 }
 
+EIBError NamedForFetch(const EIBError& e, const QString& tables, const QString& file) {
+    if (!e.Has(isc_transliteration_failed)) return e;
+    return e.Completed(
+        QString("Ao ler %1 do arquivo %2: um texto guardado tem um caractere fora do conjunto de "
+                "caracteres da conexão (WIN1252).")
+            .arg(tables, file));
+}
+
 QString MissingColumnMessage(const QString& column, const QStringList& relations,
                              const std::vector<QStringList>& columnsOf, const QString& file) {
     auto prefix = [](const QString& name) { return name.left(name.indexOf('_') + 1); };

@@ -32,6 +32,10 @@ EIBError NamedForFile(const EIBError& e, const QString& file);
 // with the table and the file; any other failure with the tables the statement reads.
 EIBError NamedForRead(const EIBError& e, TIBDatabase& db, const QString& sql);
 
+// Reading the rows of `tables` failed: a text the connection's character set cannot carry is named
+// with the tables and the file.
+EIBError NamedForFetch(const EIBError& e, const QString& tables, const QString& file);
+
 // A column a set declares is not among its statement's result columns. `relations` are the tables
 // of the result's columns, `columnsOf` their columns (same order): the table whose columns share
 // the missing column's prefix (CLI_ of LJ_CLIEN) is named, or, unknown, every table read.

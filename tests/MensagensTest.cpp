@@ -319,9 +319,26 @@ TEST_F(Mensagens, TextsCutToTheirFieldOrWithCharactersTheConnectionCannotCarryAr
             const std::vector<TValue> params{QString(codigo), nome, QString(endereco)};
             st.Execute(tr, params);
         }
+        // Two products of a collection of 35 characters: the brand it becomes holds 30. The first
+        // stores the brand cut, the second finds it by its text cut the same way.
+        for (const char* sql :
+             {"INSERT INTO LJ_GRUPO VALUES ('1', '01', 'GERAL')",
+              "INSERT INTO LJ_SUBGR VALUES ('1', '01', 'DIVERSOS')",
+              "INSERT INTO LJ_UNID VALUES ('UN', '01', 'UNIDADE')",
+              "INSERT INTO LJ_COLEC VALUES ('1', '01', 'COLECAO DE OUTONO INVERNO DOIS MIL')"})
+            FbStatement(loja, tr, sql).Execute(tr, {});
+        for (const char* codigo : {"P1", "P2"}) {
+            FbStatement st(
+                loja, tr,
+                "INSERT INTO LJ_ITENS (ITE_CODIGO, ITE_CODIGO_ESTAB, ITE_CODIGO_FORNE, ITE_CODIGO_GRUPO, "
+                "ITE_CODIGO_SUBGRUPO, ITE_CODIGO_COLECAO, ITE_CODIGO_UNIDADE, ITE_DESCRICAO) "
+                "VALUES (?, '01', '0', '1', '1', '1', 'UN', 'PRODUTO')");
+            const TValue codigoValue{QString(codigo)};
+            st.Execute(tr, std::span(&codigoValue, 1));
+        }
         tr.Commit();
     }
-    OnlySteps({Form().cb_Cliente});
+    OnlySteps({Form().cb_Cliente, Form().chk_Produtos});
     Run();
     EXPECT_TRUE(Errors().empty()) << AllText(boxes).toStdString();
     EXPECT_EQ(Kelmor().Lines("SELECT CLI_CODIGO, CLI_NOME FROM SCA_CLIENTE ORDER BY CLI_CODIGO"),
@@ -337,8 +354,17 @@ TEST_F(Mensagens, TextsCutToTheirFieldOrWithCharactersTheConnectionCannotCarryAr
     EXPECT_TRUE(trocados[0].reason.startsWith(QString::fromUtf8("LJ_CLIEN.CLI_DESCRICAO: 'Ő' (U+0150)")))
         << trocados[0].reason.toStdString();
     // The number is cut for each of the customer's two address links; the row still migrated.
-    const std::vector<ReportLoss> cortados = LinesOf("texto cortado");
-    ASSERT_EQ(cortados.size(), 2u);
+    std::vector<ReportLoss> cortados = LinesOf("texto cortado");
+    ASSERT_EQ(cortados.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+        const ReportLoss& l = cortados[static_cast<size_t>(2 + i)];
+        EXPECT_EQ(l.step, "Produtos");
+        EXPECT_TRUE(l.key.endsWith(QString("P%1").arg(i + 1))) << l.key.toStdString();
+        EXPECT_EQ(l.reason, "SCA_MARCA.MAR_DESCRICAO (30 caracteres): 'COLECAO DE OUTONO INVERNO DOIS MIL' "
+                            "gravado como 'COLECAO DE OUTONO INVERNO DOIS'");
+    }
+    EXPECT_EQ(StepNamed(report, "Produtos").migrated, 2);
+    cortados.resize(2);
     for (const ReportLoss& l : cortados) {
         EXPECT_EQ(l.step, "Clientes");
         EXPECT_EQ(l.key, "00001");
