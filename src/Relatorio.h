@@ -62,6 +62,10 @@ public:
     // The last report opened, also after it was closed.
     const QString& Caminho() const { return caminho_; }
 
+    // Tests stand in for a disk that fills up: told of the bytes a write adds beyond a file's end,
+    // and the file, it answers how many of them the disk takes.
+    std::function<qint64(const QString& arquivo, qint64 novos)> DiscoDeTeste;
+
     // --- events ---------------------------------------------------------------------------
     // A step of the plan begins (one not planned is added); the one before it ends.
     void Etapa(const QString& nome);
@@ -165,7 +169,7 @@ private:
     // taken away again, so the file never ends inside a line.
     void GravarPerdas();
     // The counts and `fim` in their room, as one write.
-    bool GravarSala(const std::vector<Contagem>& contagens, const QString& fim);
+    bool GravarSala(const std::vector<Contagem>& contagens, const QString& fim, bool final = false);
     [[noreturn]] void Falha(const QString& onde);
     QByteArray Cabecalho(const QString& fim) const;
     // The step lines and the table lines with their headers, appended to `out`.
@@ -183,6 +187,7 @@ private:
     QStringList avisos_;
     bool sincronizar_ = false;
     int fd_ = -1;
+    qint64 fimDoArquivo_ = 0;
     QString caminho_;
     Tarefa tarefa_;
     QDateTime inicio_;
@@ -197,13 +202,14 @@ private:
     // The row under way when an error ended the job, with what it had written.
     std::optional<LinhaEmCurso> interrompida_;
     QString etapaInterrompida_, origemInterrompida_;
-    QByteArray pendentes_;           // lines of rows that did not arrive, not in the file yet
-    qint64 inicioDaSala_ = 0;        // where the room of the counts starts in the file
-    qint64 usadoDaSala_ = 0;         // how much of it the last counts took
-    qint64 inicioDasPerdas_ = 0;     // where the lines of rows that did not arrive start
-    qint64 fimDasPerdas_ = 0;        // and where they end
-    bool perdasIncompletas_ = false; // a write of lines failed: some are missing
-    std::string bloco_;              // its memory serves every commit point
-    QString motivo_;                 // the system's reason of the last write that failed
+    QByteArray pendentes_;            // lines of rows that did not arrive, not in the file yet
+    qint64 inicioDaSala_ = 0;         // where the room of the counts starts in the file
+    qint64 usadoDaSala_ = 0;          // how much of it the last counts took
+    qint64 inicioDasPerdas_ = 0;      // where the lines of rows that did not arrive start
+    qint64 fimDasPerdas_ = 0;         // and where they end
+    bool perdasIncompletas_ = false;  // a write of lines failed: some are missing
+    bool tarefaInterrompida_ = false; // by an error or a stop, within the step under way
+    std::string bloco_;               // its memory serves every commit point
+    QString motivo_;                  // the system's reason of the last write that failed
     Confirmado confirmado_;
 };
