@@ -368,9 +368,10 @@ void Tfrm_Importacao::MigrarProdutos() {
                 // The second line says why: a refused row, an amount beyond the money range, a code
                 // too long for its column.
                 linha.ComFalha(ExceptionMessage(e));
-                application_.ShowMessage("Falha ao incluir produto " +
-                                         Trim(origem.FieldByName("ITE_CODIGO").AsString()) + "-" + descricao +
-                                         '\n' + ExceptionMessage(e));
+                application_.ShowOfKind("Falha ao incluir produto",
+                                        "Falha ao incluir produto " +
+                                            Trim(origem.FieldByName("ITE_CODIGO").AsString()) + "-" +
+                                            descricao + '\n' + ExceptionMessage(e));
             }
         }
         origem.Next();

@@ -286,6 +286,15 @@ void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, co
     pendentes_ += campos.join('\t').toUtf8() + '\n';
 }
 
+// --- a text stored otherwise than read ----------------------------------------------------------
+
+void TRelatorio::TextoAlterado(const QString& situacao, const QString& tabela, const QString& motivo) {
+    if (!Aberto()) return;
+    Perda(situacao, tabela, motivo);
+}
+
+// -------------------------------------------------------------------------------------------------
+
 void TRelatorio::Recusa(const QString& tabela, const QString& chave, const QString& mensagem) {
     if (!Aberto()) return;
     ++Tabela(tabela).recusadas;

@@ -102,6 +102,14 @@ public:
     // The rows that failed in the last job, by legacy table, in the order of the steps.
     std::vector<std::pair<QString, qint64>> FalhasPorOrigem() const;
 
+    // --- a text stored otherwise than read --------------------------------------------------
+    // A text of the row under way cut to fit its field ("texto cortado") or read with characters
+    // the connection cannot carry replaced ("caractere trocado"): one line among the lines of
+    // rows, naming the step and the legacy key; `motivo` names the field and both texts. The row
+    // still counts as it ends: the step's counts do not change.
+    void TextoAlterado(const QString& situacao, const QString& tabela, const QString& motivo);
+    // ----------------------------------------------------------------------------------------
+
     // A note for the report's end (what the operator still has to do).
     void Nota(const QString& texto) { notas_ << texto; }
 

@@ -75,6 +75,7 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     fonte_ = nullptr;
     if (OnTrabalhando) OnTrabalhando(true);
     recusas_.Clear();
+    application_.BeginJob(); // boxes silenced in the last job are shown again
     destino_.SetJournal(&Relatorio);
     // A box's wait for the operator is no step's own time.
     application_.OnBoxWaited = [this](double segundos) { Relatorio.Pausa(segundos); };
@@ -141,6 +142,8 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
                        .arg(total) +
                    linhas.join('\n');
     }
+    if (const QString silenciadas = application_.SilencedSummary(); !silenciadas.isEmpty())
+        fim << silenciadas;
     if (!identidades.isEmpty()) fim << identidades;
     if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
 }

@@ -126,6 +126,12 @@ Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
     Recusas.OnRecord = [this](const QString& table, const QString& key, const QString& message) {
         Tarefa.Relatorio.Recusa(table, key, message);
     };
+    // So does every text cut to fit its field, or read with characters the connection cannot carry.
+    for (TIBDatabase* db : {&DB_DESTINO, &DB_ORIGEM})
+        db->OnTextAltered = [this](const TAlteredText& t) {
+            Tarefa.Relatorio.TextoAlterado(
+                t.Situation(), t.kind == TAlteredText::Kind::Cut ? t.table : QString(), t.Reason());
+        };
     // One job at a time: the buttons wait while it works, and what the operator did meanwhile is
     // dropped before they come back.
     Tarefa.OnTrabalhando = [this](bool trabalhando) { SetButtonsEnabled(!trabalhando); };
