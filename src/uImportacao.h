@@ -61,6 +61,9 @@ public:
     void RegistrarContatoCliente(int owner, int type, const QString& text);
     void RegistrarContatoFornecedor(int owner, int type, const QString& text);
     QString DocumentoUnico(const QString& number);
+    // A legacy text cut to `tamanho` where a step cuts it itself: the cut is named in the job's
+    // report, as the cuts of the fields are.
+    QString Cortar(const QString& texto, int tamanho, const QString& tabela, const QString& coluna);
 
     // Whether a failure in a guard that goes on row by row belongs to that row alone. A guard may
     // have raised a lost connection again behind its own prefix: the destination itself is asked.
