@@ -67,7 +67,10 @@ public:
 
     // Whether a failure in a guard that goes on row by row belongs to that row alone. A guard may
     // have raised a lost connection again behind its own prefix: the destination itself is asked.
-    bool FalhaDaLinha(const std::exception& e) { return IsRowFailure(e) && !DB_DESTINO.ConnectionLost(); }
+    // Nor is a report the system would not write (a full disk).
+    bool FalhaDaLinha(const std::exception& e) {
+        return IsRowFailure(e) && !DB_DESTINO.ConnectionLost() && !Tarefa.Relatorio.GravacaoRecusada();
+    }
 
     // --- connections, transactions and free queries ---------------------------------------
     TIBDatabase DB_DESTINO{"DB_DESTINO"};
