@@ -23,13 +23,7 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     // stop signal that came meanwhile).
     auto naoIniciada = [this](const QString& texto) {
         application_.Show(texto, TMsgIcon::Error);
-        if (OnDescartarEntrada) OnDescartarEntrada();
-        if (const int signal = application_.StopRequested()) {
-            EncerrarPorSinal(signal);
-            return;
-        }
-        trabalhando_ = false;
-        if (OnTrabalhando) OnTrabalhando(false);
+        Devolver();
     };
     const QFileInfo destino(destino_.DatabaseName);
     std::vector<TRelatorio::EtapaPlanejada> planejadas;
@@ -130,16 +124,8 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         }
         // Look-ups held in memory are let go: the next job reads what the destination holds then.
         destino_.ReleaseHeldRows();
-        if (OnDescartarEntrada) OnDescartarEntrada();
     }
-    // A stop signal that came while the job worked, or while its error box waited, ends the
-    // program as one that stopped the job does.
-    if (const int signal = application_.StopRequested()) {
-        EncerrarPorSinal(signal);
-        return;
-    }
-    trabalhando_ = false;
-    if (OnTrabalhando) OnTrabalhando(false);
+    if (!Devolver()) return;
     QStringList fim;
     if (!recusas_.IsEmpty()) fim << recusas_.Summary();
     // Rows that failed alone are told as refusals are: counted by legacy table, named in the report.
@@ -158,6 +144,19 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         fim << silenciadas;
     if (!identidades.isEmpty()) fim << identidades;
     if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
+}
+
+bool TTarefa::Devolver() {
+    if (!application_.StopRequested() && OnDescartarEntrada) OnDescartarEntrada();
+    // A stop signal that came while the job worked, or while a box waited, ends the program as one
+    // that stopped the job does.
+    if (const int signal = application_.StopRequested()) {
+        EncerrarPorSinal(signal);
+        return false;
+    }
+    trabalhando_ = false;
+    if (OnTrabalhando) OnTrabalhando(false);
+    return true;
 }
 
 void TTarefa::ContarLidas() {
