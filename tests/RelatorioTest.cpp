@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -195,6 +197,36 @@ TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
               "linha de origem em curso: LJ_ITENS estabelecimento 01, fornecedor 0, item P1\n"
               "já gravado no destino para ela (remover ou completar à mão): SCA_ITEM " +
                   item);
+}
+
+TEST_F(Relatorio, AStepsSecondsLeaveOutTheTimeABoxWaitedForTheOperator) {
+    // The operator takes two seconds over each box.
+    class SlowBoxes : public RecordingBoxes {
+    public:
+        using RecordingBoxes::RecordingBoxes;
+        void Show(const QString& text, TMsgIcon icon) override {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            RecordingBoxes::Show(text, icon);
+        }
+        bool ShowSilenceable(const QString& text, TMsgIcon icon) override {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return RecordingBoxes::ShowSilenceable(text, icon);
+        }
+    };
+    Classificacao();
+    Produto("P2", "0001", int64_t{-1234567890}); // its code does not fit: the product's box
+    Form();
+    app_->SetMessageBoxes(std::make_unique<SlowBoxes>(boxes));
+    OnlySteps({Form().chk_Produtos});
+    Run();
+    ASSERT_FALSE(boxes.empty());
+    const Report report = ReadReport(Reports().value(0));
+    EXPECT_LT(StepNamed(report, "Produtos").seconds, 1.0);
+    // The job's own time, in the heading, holds the wait.
+    const QRegularExpression duracao(QString::fromUtf8("\\(duração: ([0-9.]+) s\\)"));
+    const QRegularExpressionMatch m = duracao.match(ReportText(Reports().value(0)));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GE(m.captured(1).toDouble(), 2.0);
 }
 
 TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
