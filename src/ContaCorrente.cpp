@@ -4,6 +4,7 @@
 #include "Text.h"
 #include "uImportacao.h"
 
+#include <QHash>
 #include <exception>
 
 namespace {
@@ -81,12 +82,54 @@ private:
     const int excecoes_ = std::uncaught_exceptions();
 };
 
+// The receivables the program loaded (CRE_GERADO_POR_CARGA), read once per pass and counted by
+// customer, establishment, document type, emission day and value: each legacy entry found takes
+// one of them, so entries alike (the instalments of one sale) are each recognized once.
+class ContasNoDestino {
+public:
+    explicit ContasNoDestino(TIBQuery& q) {
+        q.Close();
+        q.SetSQL("SELECT CRE_CODIGO_CLIENTE, CRE_CODIGO_EMPRESA, CRE_CODIGO_TIPODOCUMENTO, CRE_DT_EMISSAO, "
+                 "CRE_VLR_TOTAL_PARCELAS, CRE_GERADO_POR_CARGA FROM SCA_CONTAARECEBER");
+        q.Open();
+        auto f = [&](const char* coluna) -> TField& { return q.FieldByName(coluna); };
+        for (q.First(); !q.Eof(); q.Next()) {
+            // A flag of letters, or a BOOLEAN read as 1.
+            const QString carga = Trim(f("CRE_GERADO_POR_CARGA").AsString());
+            if (carga != "S" && carga != "1") continue;
+            ++quantos_[Chave(f("CRE_CODIGO_CLIENTE").AsInteger(), f("CRE_CODIGO_EMPRESA").AsInteger(),
+                             f("CRE_CODIGO_TIPODOCUMENTO").AsInteger(), f("CRE_DT_EMISSAO").AsDateTime(),
+                             f("CRE_VLR_TOTAL_PARCELAS").AsCurrency())];
+        }
+        q.Close();
+    }
+    bool Tomar(int cliente, int empresa, int tipo, TDateTime emissao, TCurrency valor) {
+        if (quantos_.isEmpty()) return false;
+        const auto achado = quantos_.find(Chave(cliente, empresa, tipo, emissao, valor));
+        if (achado == quantos_.end() || *achado == 0) return false;
+        --*achado;
+        return true;
+    }
+
+private:
+    static QString Chave(int cliente, int empresa, int tipo, TDateTime emissao, TCurrency valor) {
+        return QString("%1|%2|%3|%4|%5")
+            .arg(cliente)
+            .arg(empresa)
+            .arg(tipo)
+            .arg(DatePart(emissao))
+            .arg(valor.units);
+    }
+    QHash<QString, int> quantos_;
+};
+
 } // namespace
 
 void Tfrm_Importacao::MigrarContaCorrente() {
     TClientDataSet& origem = CDS_ORIGEM_CCO;
     origem.Open();
     if (origem.IsEmpty()) return;
+    ContasNoDestino existentes(QR_DEST);
     CDS_CRE.Open();
     CDS_PCR.Open();
     auto campo = [&](const char* name) -> TField& { return origem.FieldByName(name); };
@@ -95,42 +138,96 @@ void Tfrm_Importacao::MigrarContaCorrente() {
 
     origem.First();
     while (!origem.Eof()) {
-        auto linha = Relatorio.Linha(campo("LAN_CODIGO").AsString());
-        application_.ProcessMessages();
         const QString codigoCliente = campo("LAN_CODIGO_CLIEN").AsString();
-        if (campo("LAN_DATA_PAGO").AsDateTime().value > 0 || Trim(codigoCliente).isEmpty()) {
-            linha.DeixadaDeFora(Trim(codigoCliente).isEmpty() ? "lançamento sem cliente"
-                                                              : "lançamento já pago");
+        const QString estabelecimento = campo("LAN_CODIGO_ESTAB").AsString();
+        auto linha =
+            Relatorio.Linha([codigo = campo("LAN_CODIGO").AsString(), codigoCliente, estabelecimento] {
+                return QString("%1 (cliente %2, estabelecimento %3)")
+                    .arg(Trim(codigo), Trim(codigoCliente), Trim(estabelecimento));
+            });
+        application_.ProcessMessages();
+        // An entry with a payment date is taken as paid, even with part of its value still open.
+        if (campo("LAN_DATA_PAGO").AsDateTime().value > 0) {
+            const TCurrency aberto =
+                campo("LAN_VALOR_LANC").AsCurrency() - campo("LAN_VALOR_PAGO").AsCurrency();
+            const TDateParts pago = DecodeDate(campo("LAN_DATA_PAGO").AsDateTime());
+            linha.DeixadaDeFora(QString("lançamento com data de pagamento (%1/%2/%3), mas com %4 em aberto: "
+                                        "tomado como pago")
+                                    .arg(pago.day, 2, 10, QChar('0'))
+                                    .arg(pago.month, 2, 10, QChar('0'))
+                                    .arg(pago.year, 4, 10, QChar('0'))
+                                    .arg(aberto.ToString()));
             origem.Next();
             continue;
         }
 
-        // Legacy codes are numbers kept as text: 00042 is customer 42.
-        const int cliente = StrToInt(codigoCliente);
-        QR_DEST.Close();
-        QR_DEST.SetSQL("SELECT CLI_CODIGO FROM SCA_CLIENTE WHERE CLI_CODIGO = ?", {int64_t(cliente)});
-        QR_DEST.Open();
-        const bool clienteExiste = !QR_DEST.IsEmpty();
-        QR_DEST.Close();
-        if (!clienteExiste) {
-            linha.DeixadaDeFora(QString("cliente %1 não está no destino").arg(codigoCliente));
-            origem.Next();
-            continue;
-        }
-
-        // The sale is the one of that number issued on the entry's day (stored at midnight).
-        const TDateTime emissao = campo("LAN_DATA_EMISSAO").AsDateTime();
+        // A code that cannot be read fails this entry alone.
         const QString numeroVenda = campo("LAN_CODIGO_VENDA").AsString();
+        QString motivo;
+        std::optional<int> cliente, empresa, venda;
+        bool legivel = (cliente = CodigoLegado(campo("LAN_CODIGO_CLIEN"), "cliente", motivo)) &&
+                       (empresa = CodigoLegado(campo("LAN_CODIGO_ESTAB"), "estabelecimento", motivo));
+        // A sale number that is blank makes no sale look-up.
+        if (legivel && !Trim(numeroVenda).isEmpty())
+            legivel =
+                (venda = CodigoLegado(campo("LAN_CODIGO_VENDA"), "número da venda", motivo)).has_value();
+        if (!legivel) {
+            linha.ComFalha(motivo);
+            origem.Next();
+            continue;
+        }
+
+        // Only entries of their own customer in the destination.
+        const TClienteResolvido dono = ClienteDoDestino(codigoCliente, *cliente);
+        if (!dono.codigo) {
+            linha.DeixadaDeFora(dono.motivo);
+            origem.Next();
+            continue;
+        }
+
+        // The sale is the one of that number issued on the entry's day (stored at midnight): in
+        // its own establishment when this run met it, never one of another legacy number.
+        const TDateTime emissao = campo("LAN_DATA_EMISSAO").AsDateTime();
+        const TDateTime dia = FromDayAndTime(DatePart(emissao), 0);
         int saida = 0;
-        if (!Trim(numeroVenda).isEmpty())
-            if (const TTableIndex::Row* venda = IDX_SAIDA_NUMERO_EMISSAO.Find(
-                    {int64_t(StrToInt(numeroVenda)), FromDayAndTime(DatePart(emissao), 0)}))
-                saida = IDX_SAIDA_NUMERO_EMISSAO.Integer(*venda, 0);
+        if (venda) {
+            if (const TVendasDaTarefa::Venda* doNumero = VendasDaTarefa.Vendas(*empresa, *venda)) {
+                const TVendasDaTarefa::Dia* daVenda = TVendasDaTarefa::DoDia(*doNumero, dia, false);
+                if (doNumero->numero != Trim(numeroVenda)) {
+                    linha.DeixadaDeFora(QString("a venda %1 reduz-se à venda %2 do estabelecimento %3")
+                                            .arg(Trim(numeroVenda), doNumero->numero, Trim(estabelecimento)));
+                    origem.Next();
+                    continue;
+                }
+                if (daVenda && daVenda->falhou) {
+                    linha.DeixadaDeFora(QString("venda %1 (estabelecimento %2) com falha: %3")
+                                            .arg(Trim(numeroVenda), Trim(estabelecimento), daVenda->motivo));
+                    origem.Next();
+                    continue;
+                }
+                if (daVenda && daVenda->cabecalho) saida = daVenda->cabecalho->chave;
+            } else if (const QString* falha = VendasDaTarefa.FalhaDe(estabelecimento, numeroVenda)) {
+                linha.DeixadaDeFora(QString("venda %1 (estabelecimento %2) com falha: %3")
+                                        .arg(Trim(numeroVenda), Trim(estabelecimento), *falha));
+                origem.Next();
+                continue;
+            } else if (const TTableIndex::Row* achada =
+                           IDX_SAIDA_NUMERO_EMISSAO.Find({int64_t{*venda}, dia})) {
+                const int chave = IDX_SAIDA_NUMERO_EMISSAO.Integer(*achada, 0);
+                if (!VendasDaTarefa.DaTarefa(chave)) saida = chave;
+            }
+        }
 
         const int tipo = campo("LAN_TIPO_DEBITO").AsInteger();
         const TipoLancamento& t = TipoDe(tipo);
-        const QString documento = DocumentoUnico(campo(t.campoNumero).AsString());
         const TCurrency valor = ValorLancamento(campo("LAN_VALOR_LANC").AsCurrency(), tipo);
+        // A receivable an earlier run loaded: of its customer, establishment, type, day and value.
+        if (existentes.Tomar(*dono.codigo, *empresa, t.tipoDocumento, emissao, valor.CutTo(2))) {
+            linha.JaNoDestino("conta a receber já no destino");
+            origem.Next();
+            continue;
+        }
+        const QString documento = DocumentoUnico(campo(t.campoNumero).AsString());
         const TDateTime vencimento = campo("LAN_DATA_VENCTO").AsDateTime();
 
         DescarteSeFalhar descarte(CDS_CRE, CDS_PCR);
@@ -138,8 +235,8 @@ void Tfrm_Importacao::MigrarContaCorrente() {
         Preencher(CDS_CRE, [&] {
             cre("CRE_PK_CONTAARECEBER").SetAsInteger(ProximoCodigo("GEN_CRE_PK_CONTAARECEBER"));
             cre("CRE_CODIGO_EMPRESA_MASTER").SetAsInteger(1);
-            cre("CRE_CODIGO_EMPRESA").SetAsInteger(StrToInt(campo("LAN_CODIGO_ESTAB").AsString()));
-            cre("CRE_CODIGO_CLIENTE").SetAsInteger(cliente);
+            cre("CRE_CODIGO_EMPRESA").SetAsInteger(*empresa);
+            cre("CRE_CODIGO_CLIENTE").SetAsInteger(*dono.codigo);
             cre("CRE_CODIGO_TIPODOCUMENTO").SetAsInteger(t.tipoDocumento);
             cre("CRE_NR_DOCUMENTO").SetAsString(documento);
             cre("CRE_DT_EMISSAO").SetAsDateTime(emissao);

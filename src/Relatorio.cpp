@@ -175,6 +175,20 @@ void TRelatorio::TLinha::ComFalha(const QString& motivo) {
         linha.gravadas.isEmpty() ? motivo : motivo + " (ficou gravado: " + linha.gravadas.join("; ") + ')');
 }
 
+// --- rows the legacy file gives twice, and rows an earlier job migrated ---------------------------
+void TRelatorio::TLinha::Repetida(const QString& motivo) {
+    if (!relatorio_->linha_.ativa) return;
+    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
+    relatorio_->Perda("repetida na origem", {}, motivo);
+}
+
+void TRelatorio::TLinha::JaNoDestino(const QString& motivo) {
+    if (!relatorio_->linha_.ativa) return;
+    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
+    relatorio_->Perda(QString::fromUtf8("já no destino"), {}, motivo);
+}
+// --------------------------------------------------------------------------------------------------
+
 TRelatorio::Situacao TRelatorio::Desfecho() const {
     if (linha_.situacao != Situacao::Nenhuma) return linha_.situacao;
     if (linha_.recusadaPropria) return Situacao::Recusada;

@@ -74,6 +74,10 @@ public:
         void ComFalha(const QString& motivo);
         // The row arrived, also where nothing had to be written for it.
         void Migrada();
+        // --- rows the legacy file gives twice, and rows an earlier job migrated: counted with
+        // the rows left out, each named under a situation of its own.
+        void Repetida(const QString& motivo);   // "repetida na origem"
+        void JaNoDestino(const QString& motivo); // "já no destino"
 
     private:
         friend class TRelatorio;

@@ -208,64 +208,63 @@ TEST_F(Vendas, CancelledStateDocumentTypeAndNegotiationType) {
     }
 }
 
-TEST_F(Vendas, ASaleWithoutSellerLeavesItEmptyAndABadSellerEndsTheRun) {
+// A code that cannot be read (a seller that is not a number, codes carrying SQL, a blank
+// customer) fails that sale alone, named with the field and the value; the run goes on.
+TEST_F(Vendas, ASaleWithoutSellerLeavesItEmptyAndUnreadableCodesFailTheirSaleAlone) {
+    Customer(1);
     Customer(42);
     Legacy({.numero = "000001", .vendedor = TValue{}});
     Legacy({.numero = "000002", .vendedor = QString("  ")});
     Legacy({.numero = "000003", .vendedor = QString("0A1")});
     Legacy({.numero = "000004"});
-    RunSalesOnly();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("'0A1'")) << Errors()[0].toStdString();
-    EXPECT_TRUE(Errors()[0].contains("000003")) << Errors()[0].toStdString();
-    CloseForm();
-    EXPECT_EQ(Kelmor().Count("SCA_SAIDA"), 2);
-    EXPECT_TRUE(IsNull(Header(1, "SAI_CODIGO_VENDEDOR_INTERNO")[0]));
-    EXPECT_TRUE(IsNull(Header(2, "SAI_CODIGO_VENDEDOR_INTERNO")[0]));
-    // The half-filled sale was never written, not even by the window's closing.
-    EXPECT_TRUE(Header(3, "SAI_PK_SAIDA").empty());
-}
-
-TEST_F(Vendas, CodesCarryingSqlAreValuesAndEndTheRunNamingThem) {
-    Customer(1);
-    Customer(42);
-    Legacy({.numero = "000001", .cliente = "1' --"});
-    RunSalesOnly();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("'1' --'")) << Errors()[0].toStdString();
-    EXPECT_EQ(Generator(), 0);
-
-    Loja().Exec("DELETE FROM LJ_VENDA");
-    Legacy({.numero = "000001", .cliente = ""});
-    boxes.clear();
-    Run();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("Código do cliente")) << Errors()[0].toStdString();
-    EXPECT_TRUE(Errors()[0].contains(": ''")) << Errors()[0].toStdString();
-
-    Loja().Exec("DELETE FROM LJ_VENDA");
+    Legacy({.numero = "000005", .cliente = "1' --"});
+    Legacy({.numero = "000006", .cliente = ""});
     Legacy({.numero = "OR 1=1"});
-    boxes.clear();
-    Run();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("'OR 1=1'")) << Errors()[0].toStdString();
+    Legacy({.numero = "000007", .estab = " "});
+    RunSalesOnly();
+    EXPECT_TRUE(Errors().empty());
+    const Report report = ReadReport(JobReports(Dir()).last());
+    const struct {
+        const char *key, *reason;
+    } failed[] = {
+        {"000003 (estabelecimento 01)", "vendedor (VEN_CODIGO_FUNC) inválido: '0A1'"},
+        {"000005 (estabelecimento 01)", "cliente (VEN_CODIGO_CLIEN) inválido: '1' --'"},
+        {"000006 (estabelecimento 01)", "cliente (VEN_CODIGO_CLIEN) inválido: ''"},
+        {"OR 1=1 (estabelecimento 01)", "número da venda (VEN_CODIGO) inválido: 'OR 1=1'"},
+        {"000007 (estabelecimento )", "estabelecimento (VEN_CODIGO_ESTAB) inválido: ' '"},
+    };
+    for (const auto& f : failed) {
+        const ReportLoss* line = LossOf(report, "Vendas", f.key);
+        ASSERT_TRUE(line) << f.key;
+        EXPECT_EQ(line->situation, "com falha");
+        EXPECT_EQ(line->reason, QString::fromUtf8(f.reason));
+    }
+    EXPECT_TRUE(AddsUp(StepNamed(report, "Vendas")));
     CloseForm();
-    EXPECT_EQ(Kelmor().Count("SCA_SAIDA"), 0);
+    EXPECT_EQ(
+        Kelmor().Lines("SELECT SAI_NUMERO, SAI_CODIGO_VENDEDOR_INTERNO FROM SCA_SAIDA ORDER BY SAI_NUMERO"),
+        QStringList({"1|NULL", "2|NULL", "4|7"}));
+    EXPECT_EQ(Generator(), 3); // the failed sales drew no key
 }
 
-TEST_F(Vendas, ASecondRunInsertsTheSameSalesAgainUnderNewKeys) {
+// A second run recognizes each sale the first wrote, by its number in its establishment on its
+// day with its customer and amounts, and writes none again.
+TEST_F(Vendas, ASecondRunWritesNoSaleAgain) {
     Customer(42);
     Legacy({.numero = "000010"});
     Legacy({.numero = "000011"});
     RunSalesOnly();
     Run();
     EXPECT_TRUE(boxes.empty());
-    auto keys =
-        Kelmor().Rows("SELECT SAI_PK_SAIDA FROM SCA_SAIDA WHERE SAI_NUMERO = 10 ORDER BY SAI_PK_SAIDA");
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(Int(keys[0][0]), 1);
-    EXPECT_EQ(Int(keys[1][0]), 3);
-    EXPECT_EQ(Kelmor().Count("SCA_SAIDA"), 4);
+    const Report second = ReadReport(JobReports(Dir()).last());
+    for (const char* key : {"000010 (estabelecimento 01)", "000011 (estabelecimento 01)"}) {
+        const ReportLoss* line = LossOf(second, "Vendas", key);
+        ASSERT_TRUE(line) << key;
+        EXPECT_EQ(line->situation, "já no destino");
+    }
+    EXPECT_EQ(StepNamed(second, "Vendas").migrated, 0);
+    EXPECT_EQ(Kelmor().Lines("SELECT SAI_PK_SAIDA, SAI_NUMERO FROM SCA_SAIDA ORDER BY SAI_PK_SAIDA"),
+              QStringList({"1|10", "2|11"}));
 }
 
 TEST_F(Vendas, ARefusedHeaderIsReportedAndDoesNotHoldBackTheNext) {

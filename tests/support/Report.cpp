@@ -17,6 +17,13 @@ const QString kEnd = "fim da tarefa: ";
 const QString kLeftOut = "deixada de fora";
 const QString kFailed = "com falha";
 const QString kRefused = "recusada";
+// Counted with the rows left out, named apart.
+const QString kRepeated = "repetida na origem";
+const QString kAlreadyThere = QString::fromUtf8("já no destino");
+
+bool LeftOut(const QString& situation) {
+    return situation == kLeftOut || situation == kRepeated || situation == kAlreadyThere;
+}
 
 int64_t Number(const QString& text, int line) {
     bool ok = false;
@@ -114,7 +121,7 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
         int64_t leftOutLines = 0, failedLines = 0;
         for (const ReportLoss& l : report.losses) {
             if (l.step != s.name) continue;
-            leftOutLines += l.situation == kLeftOut;
+            leftOutLines += LeftOut(l.situation);
             failedLines += l.situation == kFailed;
         }
         if (leftOutLines != s.leftOut)
@@ -141,7 +148,7 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
     for (const ReportLoss& l : report.losses) {
         const bool known = std::any_of(report.steps.begin(), report.steps.end(),
                                        [&](const ReportStep& s) { return s.name == l.step; });
-        if (known && (l.situation == kLeftOut || l.situation == kFailed || l.situation == kRefused)) continue;
+        if (known && (LeftOut(l.situation) || l.situation == kFailed || l.situation == kRefused)) continue;
         if (strange++ == 0)
             out << QString("a line of a row that did not arrive names step \"%1\", situation \"%2\" (key %3)")
                        .arg(l.step, l.situation, l.key);
