@@ -192,7 +192,7 @@ void Tfrm_Importacao::MigrarContaCorrente() {
         int saida = 0;
         if (venda) {
             if (const TVendasDaTarefa::Venda* doNumero = VendasDaTarefa.Vendas(*empresa, *venda)) {
-                const TVendasDaTarefa::Dia* daVenda = TVendasDaTarefa::DoDia(*doNumero, dia, false);
+                const TVendasDaTarefa::Dia* daVenda = TVendasDaTarefa::DoDia(*doNumero, dia, true);
                 if (doNumero->numero != Trim(numeroVenda)) {
                     linha.DeixadaDeFora(QString("a venda %1 reduz-se à venda %2 do estabelecimento %3")
                                             .arg(Trim(numeroVenda), doNumero->numero, Trim(estabelecimento)));
@@ -205,7 +205,8 @@ void Tfrm_Importacao::MigrarContaCorrente() {
                     origem.Next();
                     continue;
                 }
-                if (daVenda && daVenda->cabecalho) saida = daVenda->cabecalho->chave;
+                if (daVenda && daVenda->cabecalho && daVenda->emissao == dia)
+                    saida = daVenda->cabecalho->chave;
             } else if (const QString* falha = VendasDaTarefa.FalhaDe(estabelecimento, numeroVenda)) {
                 linha.DeixadaDeFora(QString("venda %1 (estabelecimento %2) com falha: %3")
                                         .arg(Trim(numeroVenda), Trim(estabelecimento), *falha));
