@@ -82,6 +82,14 @@ private:
     const int excecoes_ = std::uncaught_exceptions();
 };
 
+// An amount as money is written: at least two decimals (76.60, 0.005).
+QString Reais(TCurrency valor) {
+    QString texto = valor.ToString();
+    const qsizetype ponto = texto.indexOf('.');
+    if (ponto < 0) return texto + ".00";
+    return texto.size() - ponto < 3 ? texto + '0' : texto;
+}
+
 // The receivables the program loaded (CRE_GERADO_POR_CARGA), read once per pass and counted by
 // customer, establishment, document type, emission day and value: each legacy entry found takes
 // one of them, so entries alike (the instalments of one sale) are each recognized once.
@@ -151,12 +159,13 @@ void Tfrm_Importacao::MigrarContaCorrente() {
             const TCurrency aberto =
                 campo("LAN_VALOR_LANC").AsCurrency() - campo("LAN_VALOR_PAGO").AsCurrency();
             const TDateParts pago = DecodeDate(campo("LAN_DATA_PAGO").AsDateTime());
-            linha.DeixadaDeFora(QString("lançamento com data de pagamento (%1/%2/%3), mas com %4 em aberto: "
-                                        "tomado como pago")
-                                    .arg(pago.day, 2, 10, QChar('0'))
-                                    .arg(pago.month, 2, 10, QChar('0'))
-                                    .arg(pago.year, 4, 10, QChar('0'))
-                                    .arg(aberto.ToString()));
+            linha.DeixadaDeFora(
+                QString("lançamento com data de pagamento (%1/%2/%3), mas com R$ %4 em aberto: "
+                        "tomado como pago")
+                    .arg(pago.day, 2, 10, QChar('0'))
+                    .arg(pago.month, 2, 10, QChar('0'))
+                    .arg(pago.year, 4, 10, QChar('0'))
+                    .arg(Reais(aberto)));
             origem.Next();
             continue;
         }

@@ -356,7 +356,7 @@ TEST_F(ContaCorrente, UnreadableCodesFailTheirEntryAloneAndReasonsSayWhatHappene
     Entry({.codigo = QString("BRA"), .cliente = QString("   ")});
     Entry({.codigo = QString("VEN"), .venda = QString("12X"), .emissao = Day(2020, 2, 1)});
     Entry({.codigo = QString("EMP"), .estab = QString(""), .emissao = Day(2020, 2, 1)});
-    Entry({.codigo = QString("PAG"), .valor = Money(100), .pago = Money(84.63), .dataPago = Day(2020, 3, 5)});
+    Entry({.codigo = QString("PAG"), .valor = Money(100), .pago = Money(84.7), .dataPago = Day(2020, 3, 5)});
     Entry({.codigo = QString("FOR"), .cliente = QString("00077")});
     RunReceivablesOnly();
     EXPECT_TRUE(Errors().empty());
@@ -371,7 +371,7 @@ TEST_F(ContaCorrente, UnreadableCodesFailTheirEntryAloneAndReasonsSayWhatHappene
         {"EMP (cliente 00042, estabelecimento )", "com falha",
          "estabelecimento (LAN_CODIGO_ESTAB) inválido: ''"},
         {"PAG (cliente 00042, estabelecimento 01)", "deixada de fora",
-         "lançamento com data de pagamento (05/03/2020), mas com 15.37 em aberto"},
+         "lançamento com data de pagamento (05/03/2020), mas com R$ 15.30 em aberto"},
         {"FOR (cliente 00077, estabelecimento 01)", "deixada de fora", "cliente 00077 não está na origem"},
     };
     for (const auto& l : lines) {
