@@ -155,7 +155,7 @@ RunFigures RunForm(const QString& dir, StatementRecorder& recorder,
         step.refused = job ? form.Recusas.Total() : 0;
         step.peakKb = PeakMemoryKb();
         step.errors = log.lastErrors;
-        if (job) step.report = form.Relatorio.Caminho();
+        if (job) step.report = form.Tarefa.Relatorio.Caminho();
         figures.steps.push_back(step);
         if (progress) progress(step);
     };

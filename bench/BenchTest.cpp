@@ -423,10 +423,10 @@ TEST(BenchReport, EveryRowNotAccountedForIsAFailureAndAMalformedReportAnError) {
         "Relatório de importação /x/LOJA.GDB → /x/KELMOR.FDB\n"
         "etapas marcadas: Vendas\n"
         "\n"
-        "etapa\ttabela de origem\tna tabela\tlidas\tmigradas\trecusadas\tcom falha\tdeixadas de fora\t"
-        "não alcançadas\tsegundos\n"
-        "Vendas\tLJ_VENDA\t5\t5\t3\t0\t0\t2\t0\t0.38\n"
-        "Vendas (itens)\tLJ_ITVEN\t9\t8\t5\t1\t1\t1\t0\t1.33\n"
+        "etapa\ttabela de origem\tna tabela\tlidas\tmigradas\tjá no destino\trecusadas\tcom falha\t"
+        "deixadas de fora\tnão alcançadas\tsegundos\tsituação da etapa\n"
+        "Vendas\tLJ_VENDA\t5\t5\t3\t0\t0\t0\t2\t0\t0.38\tconcluída\n"
+        "Vendas (itens)\tLJ_ITVEN\t9\t8\t5\t0\t1\t1\t1\t0\t1.33\tconcluída\n"
         "\n"
         "tabela de destino\tinseridas\tatualizadas\trecusadas\n"
         "SCA_SAIDA\t3\t0\t0\n"
@@ -444,7 +444,6 @@ TEST(BenchReport, EveryRowNotAccountedForIsAFailureAndAMalformedReportAnError) {
     auto change = [&](const char* from, const char* to) {
         return QString(finished).replace(QString::fromUtf8(from), QString::fromUtf8(to));
     };
-    const QString items = "Vendas (itens)\tLJ_ITVEN\t9\t8\t5\t1\t1\t1\t0\t1.33";
     const struct {
         const char* what;
         QString text;
@@ -455,7 +454,8 @@ TEST(BenchReport, EveryRowNotAccountedForIsAFailureAndAMalformedReportAnError) {
         {"a line that does not add up",
          change("\t9\t8\t5", "\t9\t9\t5"),
          migrated,
-         {"Vendas (itens): read 9 but migrated 5 + refused 1 + failed 1 + left out 1 + not reached 0 = 8"}},
+         {"Vendas (itens): read 9 but migrated 5 + already there 0 + refused 1 + failed 1 + left out 1 + not "
+          "reached 0 = 8"}},
         {"a failed row without its line",
          change("\tcom falha\tSCA", "\tfalhou\tSCA"),
          migrated,
@@ -474,18 +474,19 @@ TEST(BenchReport, EveryRowNotAccountedForIsAFailureAndAMalformedReportAnError) {
          {{"Vendas", 3}},
          {"Vendas (itens): no destination table known"}},
         {"finished with rows not reached",
-         change("\t9\t8\t5\t1\t1\t1\t0", "\t9\t8\t4\t1\t1\t1\t1"),
+         change("\t9\t8\t5\t0\t1\t1\t1\t0", "\t9\t8\t4\t0\t1\t1\t1\t1"),
          {{"Vendas", 3}, {"Vendas (itens)", 4}},
          {"Vendas (itens): the job finished with 1 rows not reached"}},
         {"ended by a signal",
-         change("concluída", "interrompida por sinal\nparada na etapa Vendas"),
+         change("fim da tarefa: concluída", "fim da tarefa: interrompida por sinal\nparada na etapa Vendas"),
          migrated,
          {"the job did not finish: interrompida por sinal / parada na etapa Vendas"}},
-        // A job killed while it worked: the lines of its lost rows first, then its counts and end.
+        // A job killed while it worked: its counts and end in their room padded with blanks, then
+        // the header of the lines of its lost rows, none written yet.
         {"killed while it worked",
-         QString::fromUtf8(
-             "etapa\ttabela de origem\tchave na origem\tsituação\ttabela de destino\tmotivo\n\n") +
-             finished.section("\n\n", 1, 1) + "\n\nfim da tarefa: em andamento\n",
+         finished.section("\n\n", 0, 2) + "\n\nfim da tarefa: em andamento\n" + QString(300, ' ') +
+             QString::fromUtf8("\n\netapa\ttabela de origem\tchave na origem\tsituação\ttabela de destino\t"
+                               "motivo\n"),
          migrated,
          {"the job did not finish: em andamento", "Vendas: 2 rows left out, 0 lines name one",
           "Vendas (itens): 1 rows left out, 0 lines", "Vendas (itens): 1 rows failed, 0 lines"}},
@@ -508,8 +509,10 @@ TEST(BenchReport, EveryRowNotAccountedForIsAFailureAndAMalformedReportAnError) {
         {"no step header", change("\tna tabela\t", "\tna  tabela\t"), "step lines' header"},
         {"no header of the lost rows", change("\tchave na origem\t", "\tchave\t"), "did not arrive"},
         {"no end", finished.section("fim da tarefa", 0, 0), "without its end"},
-        {"a step line short of a field", change(qPrintable(items), "Vendas (itens)\tLJ_ITVEN\t9\t8\t5\t1"),
-         "report line 6: 6 fields, not 10"},
+        {"a step line short of a field",
+         change("Vendas (itens)\tLJ_ITVEN\t9\t8\t5\t0\t1\t1\t1\t0\t1.33\tconcluída",
+                "Vendas (itens)\tLJ_ITVEN\t9"),
+         "report line 6: 3 fields, not 12"},
         {"a count that is no number", change("\t5\t5\t3\t", "\t5\tcinco\t3\t"), "\"cinco\" is not a number"},
     };
     for (const auto& m : malformed) {

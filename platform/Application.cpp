@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -90,7 +91,10 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Show(const QString& text, TMsgIcon icon) {
     if (StopRequested()) return;
+    const auto shown = std::chrono::steady_clock::now();
     boxes_->Show(text, icon);
+    if (OnBoxWaited)
+        OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
 }
 
 void TApplication::Terminate(int exitCode, const QString& line) {

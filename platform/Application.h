@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     // character of a lower code.
     void ShowException(const std::exception& e);
     TMessageBoxes& MessageBoxes() { return *boxes_; }
+    // Told how long each box waited for the operator (a job's own time leaves it out).
+    std::function<void(double seconds)> OnBoxWaited;
     void SetMessageBoxes(std::unique_ptr<TMessageBoxes> boxes) { boxes_ = std::move(boxes); }
 
     // The request the operator's stop signals make; none unless set.

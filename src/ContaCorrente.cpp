@@ -148,11 +148,10 @@ void Tfrm_Importacao::MigrarContaCorrente() {
     while (!origem.Eof()) {
         const QString codigoCliente = campo("LAN_CODIGO_CLIEN").AsString();
         const QString estabelecimento = campo("LAN_CODIGO_ESTAB").AsString();
-        auto linha =
-            Relatorio.Linha([codigo = campo("LAN_CODIGO").AsString(), codigoCliente, estabelecimento] {
-                return QString("%1 (cliente %2, estabelecimento %3)")
-                    .arg(Trim(codigo), Trim(codigoCliente), Trim(estabelecimento));
-            });
+        auto linha = Tarefa.Linha([codigo = campo("LAN_CODIGO").AsString(), codigoCliente, estabelecimento] {
+            return QString("%1 (cliente %2, estabelecimento %3)")
+                .arg(Trim(codigo), Trim(codigoCliente), Trim(estabelecimento));
+        });
         application_.ProcessMessages();
         // An entry with a payment date is taken as paid, even with part of its value still open.
         if (campo("LAN_DATA_PAGO").AsDateTime().value > 0) {

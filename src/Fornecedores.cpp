@@ -13,7 +13,7 @@ void Tfrm_Importacao::MigrarFornecedores() {
     o.First();
     while (!o.Eof()) {
         // The supplier and all it is given are written, and committed, before a stop can land.
-        auto linha = Relatorio.Linha(legado("FOR_CODIGO"));
+        auto linha = Tarefa.Linha(legado("FOR_CODIGO"));
         application_.ProcessMessages();
         if (Trim(legado("FOR_DESCRICAO")).isEmpty()) {
             linha.DeixadaDeFora("nome em branco");

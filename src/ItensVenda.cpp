@@ -152,8 +152,8 @@ void Tfrm_Importacao::MigrarItensVenda() {
         const QString numero = legado("ITV_CODIGO_VENDA").AsString();
         const QString estabelecimento = legado("ITV_CODIGO_ESTAB").AsString();
         // An item is known in the legacy file by its sale and its product's code.
-        auto linha = Relatorio.Linha([numero, item = legado("ITV_CODIGO").AsString(),
-                                      fornecedor = legado("ITV_CODIGO_FORNE").AsString(), estabelecimento] {
+        auto linha = Tarefa.Linha([numero, item = legado("ITV_CODIGO").AsString(),
+                                   fornecedor = legado("ITV_CODIGO_FORNE").AsString(), estabelecimento] {
             return QString("venda %1, item %2 (fornecedor %3, estabelecimento %4)")
                 .arg(numero, Trim(item), Trim(fornecedor), Trim(estabelecimento));
         });

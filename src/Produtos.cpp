@@ -256,7 +256,7 @@ void Tfrm_Importacao::MigrarProdutos() {
     origem.First();
     while (!origem.Eof()) {
         // A product is known in the legacy file by its establishment, supplier and code.
-        auto linha = Relatorio.Linha([estab = origem.FieldByName("ITE_CODIGO_ESTAB").AsString(),
+        auto linha = Tarefa.Linha([estab = origem.FieldByName("ITE_CODIGO_ESTAB").AsString(),
                                       fornecedor = origem.FieldByName("ITE_CODIGO_FORNE").AsString(),
                                       item = origem.FieldByName("ITE_CODIGO").AsString()] {
             return QString("estabelecimento %1, fornecedor %2, item %3")

@@ -1,34 +1,43 @@
 #include "Relatorio.h"
 
-#include "DataSet.h"
 #include "Errors.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-const char kCabecalhoEtapas[] = "etapa\ttabela de origem\tna tabela\tlidas\tmigradas\trecusadas\tcom falha\t"
-                                "deixadas de fora\tnão alcançadas\tsegundos\n";
+const char kCabecalhoEtapas[] =
+    "etapa\ttabela de origem\tna tabela\tlidas\tmigradas\tjá no destino\trecusadas\t"
+    "com falha\tdeixadas de fora\tnão alcançadas\tsegundos\tsituação da etapa\n";
 const char kCabecalhoTabelas[] = "tabela de destino\tinseridas\tatualizadas\trecusadas\n";
 const char kCabecalhoPerdas[] =
     "etapa\ttabela de origem\tchave na origem\tsituação\ttabela de destino\tmotivo\n";
 
+// The room the counts are rewritten in while the job works. A job writes a few dozen tables in
+// at most a dozen steps: a few kilobytes; what would not fit is cut at a whole line.
+constexpr qint64 kSala = 16 * 1024;
 // Lines of rows that did not arrive are written once this much waits in memory, or at a commit.
 constexpr qsizetype kPendentesMaximo = 64 * 1024;
 // The rows written for the row under way that the end of a failed job names.
 constexpr qsizetype kGravadasMaximo = 64;
 
-// A text on one line of one tab-separated field.
-QString UmaLinha(QString text) {
+// A text that stays within its field and its line: control characters become blanks.
+QString NoCampo(QString text) {
     for (QChar& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text.simplified();
+        if (c.unicode() < 32 || c.unicode() == 127) c = ' ';
+    return text;
+}
+
+// A message on one line, its blanks collapsed (an engine's message runs over several lines).
+QString UmaLinha(const QString& text) {
+    return NoCampo(text).simplified();
 }
 
 QString Momento(const QDateTime& t) {
@@ -38,83 +47,115 @@ QString Momento(const QDateTime& t) {
 double SegundosDesde(std::chrono::steady_clock::time_point inicio) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
+
+QString Sistema(int erro) {
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
 } // namespace
 
-TRelatorio::~TRelatorio() = default;
-
-void TRelatorio::Falha(const QString& onde) const {
-    throw Exception(QString("Falha ao gravar o relatório %1 (%2): %3")
-                        .arg(QDir::toNativeSeparators(caminho_), onde,
-                             motivo_.isEmpty() ? arquivo_->errorString() : motivo_));
+TRelatorio::~TRelatorio() {
+    Fechar();
 }
 
-void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa) {
-    arquivo_.reset();
+void TRelatorio::Fechar() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TRelatorio::Falha(const QString& onde) {
+    throw Exception(QString("Falha ao gravar o relatório %1 (%2): %3")
+                        .arg(QDir::toNativeSeparators(caminho_), onde, motivo_));
+}
+
+void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa, const std::vector<EtapaPlanejada>& plano,
+                       const QStringList& avisos) {
+    Fechar();
     tarefa_ = tarefa;
+    avisos_ = avisos;
     inicio_ = QDateTime::currentDateTime();
+    inicioRelogio_ = std::chrono::steady_clock::now();
     etapas_.clear();
+    for (const EtapaPlanejada& p : plano)
+        etapas_.push_back({p.nome,
+                           p.tabelaOrigem,
+                           p.tabelaDestino,
+                           (NoCampo(p.nome) + '\t' + NoCampo(p.tabelaOrigem) + '\t').toUtf8(),
+                           p.naTabela,
+                           0,
+                           {},
+                           0,
+                           Estado::NaoIniciada});
+    atual_ = static_cast<size_t>(-1);
     tabelas_.clear();
     indiceTabela_.clear();
-    tamanhoDoBloco_ = 0;
     linha_ = {};
     interrompida_.reset();
     etapaInterrompida_.clear();
+    origemInterrompida_.clear();
     pendentes_.clear();
     notas_.clear();
     motivo_.clear();
+    perdasIncompletas_ = false;
+    usadoDaSala_ = 0;
+
     const QString base =
         QDir(pasta).filePath("Importacao-" + inicio_.toString("yyyyMMdd-HHmmss") + '-' + tarefa.nome);
-    auto arquivo = std::make_unique<QFile>();
     // A second job in the same second gets a file of its own.
     for (int n = 1;; ++n) {
         caminho_ = n == 1 ? base + ".txt" : QString("%1-%2.txt").arg(base).arg(n);
-        arquivo->setFileName(caminho_);
-        if (arquivo->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
-        if (!arquivo->exists() || n >= 100)
+        fd_ = ::open(QFile::encodeName(caminho_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) break;
+        const int erro = errno;
+        if (erro != EEXIST || n >= 100)
             throw Exception(QString("Não foi possível criar o relatório %1: %2")
-                                .arg(QDir::toNativeSeparators(caminho_), arquivo->errorString()));
+                                .arg(QDir::toNativeSeparators(caminho_), Sistema(erro)));
     }
-    const QByteArray cabecalho = Cabecalho("em andamento") + '\n' + kCabecalhoPerdas;
-    // A file that takes not even its heading (a full disk) is taken away again.
-    if (arquivo->write(cabecalho) != cabecalho.size() || !arquivo->flush()) {
-        const QString motivo = arquivo->errorString();
-        arquivo.reset();
-        QFile::remove(caminho_);
+    // The heading, the room of the counts (blanks, the last one ending its line) and the header of
+    // the lines: all on the disk before the job writes anything, so that the counts never need
+    // room the disk may no longer have.
+    QByteArray inicio = Cabecalho("em andamento") + '\n';
+    inicioDaSala_ = inicio.size();
+    inicio += QByteArray(kSala - 1, ' ') + '\n' + '\n' + kCabecalhoPerdas;
+    if (!Escrever(inicio.constData(), inicio.size(), 0) || !GravarSala({}, "em andamento")) {
+        const QString motivo = motivo_;
+        Fechar();
+        QFile::remove(caminho_); // a file that takes not even its heading (a full disk) is taken away
         throw Exception(QString("Não foi possível criar o relatório %1: %2")
                             .arg(QDir::toNativeSeparators(caminho_), motivo));
     }
-    arquivo_ = std::move(arquivo);
-    inicioDasPerdas_ = fimDasPerdas_ = arquivo_->pos();
-    confirmado_ = {{}, {}, fimDasPerdas_};
-    Committing(); // the counts block, empty, and the file on disk
+    inicioDasPerdas_ = fimDasPerdas_ = inicio.size();
+    confirmado_ = {std::vector<Contagem>(etapas_.size()), {}, fimDasPerdas_};
 }
 
-void TRelatorio::Etapa(const QString& nome, const QString& tabelaOrigem, qint64 naTabela,
-                       const TDataSet* origem, const QString& tabelaDestino) {
+void TRelatorio::Etapa(const QString& nome) {
     if (!Aberto()) return;
     FecharEtapa();
-    etapas_.push_back({nome,
-                       tabelaOrigem,
-                       tabelaDestino,
-                       (nome + '\t' + tabelaOrigem + '\t').toUtf8(),
-                       naTabela,
-                       origem,
-                       -1,
-                       {},
-                       0});
+    auto planejada = std::find_if(etapas_.begin(), etapas_.end(), [&](const EtapaInfo& e) {
+        return e.nome == nome && e.estado == Estado::NaoIniciada;
+    });
+    if (planejada == etapas_.end()) {
+        etapas_.push_back({nome, {}, {}, (NoCampo(nome) + "\t\t").toUtf8(), -1, 0, {}, 0, Estado::NaoIniciada});
+        planejada = etapas_.end() - 1;
+    }
+    atual_ = static_cast<size_t>(planejada - etapas_.begin());
+    planejada->estado = Estado::EmAndamento;
     inicioEtapa_ = std::chrono::steady_clock::now();
+    pausaEtapa_ = 0;
+}
+
+void TRelatorio::Lidas(qint64 n) {
+    if (EtapaInfo* etapa = EtapaAtual()) etapa->lidas = n;
+}
+
+double TRelatorio::SegundosDaEtapa() const {
+    return std::max(0.0, SegundosDesde(inicioEtapa_) - pausaEtapa_);
 }
 
 void TRelatorio::FecharEtapa() {
     EtapaInfo* etapa = EtapaAtual();
-    if (!etapa || etapa->origem == nullptr) return;
-    if (etapa->lidas < 0) etapa->lidas = etapa->origem->Active() ? etapa->origem->RecordCount() : 0;
-    etapa->segundos = SegundosDesde(inicioEtapa_);
-    etapa->origem = nullptr; // ended: the set may serve another job
-}
-
-TRelatorio::TLinha TRelatorio::Linha(const QString& chave) {
-    return Linha([chave] { return chave; });
+    if (!etapa || etapa->estado != Estado::EmAndamento) return;
+    etapa->segundos = SegundosDaEtapa();
+    etapa->estado = Estado::Concluida;
 }
 
 const QString& TRelatorio::ChaveDaLinha() {
@@ -129,76 +170,56 @@ const QString& TRelatorio::ChaveDaLinha() {
     return linha_.chave;
 }
 
-TRelatorio::TLinha TRelatorio::Linha(std::function<QString()> chave) {
-    if (stop_) stop_->Check(); // between two rows: the place a stop lands
-    if (Aberto()) {
-        GravarPerdasSeMuitas();
-        linha_ = {};
-        linha_.ativa = true;
-        linha_.lerChave = std::move(chave);
-        if (EtapaInfo* etapa = EtapaAtual();
-            etapa && etapa->lidas < 0 && etapa->origem && etapa->origem->Active())
-            etapa->lidas = etapa->origem->RecordCount();
-    }
-    return TLinha(this);
+void TRelatorio::InicioDaLinha(std::function<QString()> chave) {
+    if (!Aberto()) return;
+    if (pendentes_.size() >= kPendentesMaximo) GravarPerdas();
+    linha_ = {};
+    linha_.ativa = true;
+    linha_.lerChave = std::move(chave);
 }
 
-TRelatorio::TLinha::TLinha(TRelatorio* relatorio)
-    : relatorio_(relatorio), hold_(relatorio->stop_), excecoes_(std::uncaught_exceptions()) {}
-
-TRelatorio::TLinha::TLinha(TLinha&& other) noexcept
-    : relatorio_(other.relatorio_), hold_(std::move(other.hold_)), excecoes_(other.excecoes_) {
-    other.relatorio_ = nullptr;
+void TRelatorio::DeixadaDeFora(const QString& motivo, const QString& situacao) {
+    if (!linha_.ativa) return;
+    linha_.situacao = Situacao::DeixadaDeFora;
+    Perda(situacao.isEmpty() ? QString("deixada de fora") : situacao, {}, motivo);
 }
 
-TRelatorio::TLinha::~TLinha() {
-    if (relatorio_) relatorio_->TerminarLinha(std::uncaught_exceptions() > excecoes_);
+void TRelatorio::JaNoDestino(const QString& motivo) {
+    if (!linha_.ativa) return;
+    linha_.situacao = Situacao::JaNoDestino;
+    Perda("já no destino", {}, motivo);
 }
 
-void TRelatorio::TLinha::DeixadaDeFora(const QString& motivo) {
-    if (!relatorio_->linha_.ativa) return;
-    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
-    relatorio_->Perda("deixada de fora", {}, motivo);
+void TRelatorio::Migrada() {
+    if (linha_.ativa) linha_.situacao = Situacao::Migrada;
 }
 
-void TRelatorio::TLinha::Migrada() {
-    if (relatorio_->linha_.ativa) relatorio_->linha_.situacao = Situacao::Migrada;
-}
-
-void TRelatorio::TLinha::ComFalha(const QString& motivo) {
-    if (!relatorio_->linha_.ativa) return;
-    LinhaEmCurso& linha = relatorio_->linha_;
-    linha.situacao = Situacao::ComFalha;
+void TRelatorio::ComFalha(const QString& motivo) {
+    if (!linha_.ativa) return;
+    linha_.situacao = Situacao::ComFalha;
     // What the row wrote before it failed stays in the destination: the operator is told where.
-    relatorio_->Perda(
-        "com falha", {},
-        linha.gravadas.isEmpty() ? motivo : motivo + " (ficou gravado: " + linha.gravadas.join("; ") + ')');
+    Perda("com falha", {},
+          linha_.gravadas.isEmpty() ? motivo
+                                    : motivo + " (ficou gravado: " + linha_.gravadas.join("; ") + ')');
 }
 
-// --- rows the legacy file gives twice, and rows an earlier job migrated ---------------------------
-void TRelatorio::TLinha::Repetida(const QString& motivo) {
-    if (!relatorio_->linha_.ativa) return;
-    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
-    relatorio_->Perda("repetida na origem", {}, motivo);
+void TRelatorio::Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
+    if (Aberto()) Perda(situacao, tabelaDestino, motivo);
 }
-
-void TRelatorio::TLinha::JaNoDestino(const QString& motivo) {
-    if (!relatorio_->linha_.ativa) return;
-    relatorio_->linha_.situacao = Situacao::DeixadaDeFora;
-    relatorio_->Perda(QString::fromUtf8("já no destino"), {}, motivo);
-}
-// --------------------------------------------------------------------------------------------------
 
 TRelatorio::Situacao TRelatorio::Desfecho() const {
     if (linha_.situacao != Situacao::Nenhuma) return linha_.situacao;
     if (linha_.recusadaPropria) return Situacao::Recusada;
-    return Situacao::Nenhuma; // migrated when its own row was written
+    return linha_.gravouPropria ? Situacao::Migrada : Situacao::Nenhuma;
 }
 
 void TRelatorio::Somar(Contagem& c, Situacao s) {
     switch (s) {
     case Situacao::Migrada:
         ++c.migradas;
+        break;
+    case Situacao::JaNoDestino:
+        ++c.jaNoDestino;
         break;
     case Situacao::Recusada:
         ++c.recusadas;
@@ -214,24 +235,25 @@ void TRelatorio::Somar(Contagem& c, Situacao s) {
     }
 }
 
-void TRelatorio::TerminarLinha(bool porErro) {
+void TRelatorio::FimDaLinha(bool porErro) {
     if (!linha_.ativa) return;
+    EtapaInfo* etapa = EtapaAtual();
     if (porErro) {
         ChaveDaLinha(); // the source row is still the one under way
-        // Not counted: the row is named at the job's end with what it had written.
+        // It failed: counted now, its line written with the error when the job ends.
+        if (etapa) ++etapa->contagem.comFalha;
         interrompida_ = linha_;
-        if (const EtapaInfo* etapa = EtapaAtual()) etapaInterrompida_ = etapa->nome;
+        etapaInterrompida_ = etapa ? etapa->nome : QString();
+        origemInterrompida_ = etapa ? etapa->tabelaOrigem : QString();
         linha_ = {};
         return;
     }
-    if (EtapaInfo* etapa = EtapaAtual()) {
+    if (etapa) {
         const Situacao s = Desfecho();
         if (s == Situacao::Recusada && !linha_.recusaEscrita)
             Perda("recusada", etapa->tabelaDestino, linha_.motivoRecusa);
         if (s != Situacao::Nenhuma) {
             Somar(etapa->contagem, s);
-        } else if (linha_.gravouPropria) {
-            ++etapa->contagem.migradas;
         } else {
             // Nothing of its own was written and nothing said why: it did not arrive all the same.
             ++etapa->contagem.deixadasDeFora;
@@ -243,11 +265,11 @@ void TRelatorio::TerminarLinha(bool porErro) {
 
 void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
     const EtapaInfo* etapa = EtapaAtual();
-    const QStringList campos{etapa ? etapa->nome : QString(),
-                             etapa ? etapa->tabelaOrigem : QString(),
-                             UmaLinha(ChaveDaLinha()),
+    const QStringList campos{etapa ? NoCampo(etapa->nome) : QString(),
+                             etapa ? NoCampo(etapa->tabelaOrigem) : QString(),
+                             NoCampo(ChaveDaLinha()),
                              situacao,
-                             tabelaDestino.isEmpty() && etapa ? etapa->tabelaDestino : tabelaDestino,
+                             NoCampo(tabelaDestino.isEmpty() && etapa ? etapa->tabelaDestino : tabelaDestino),
                              UmaLinha(motivo)};
     pendentes_ += campos.join('\t').toUtf8() + '\n';
 }
@@ -305,12 +327,12 @@ void TRelatorio::IndexarTabelas() {
 }
 
 bool TRelatorio::Escrever(const char* dados, qint64 tamanho, qint64 onde) {
-    // One system call, straight to the system: the file is opened without a buffer of its own.
+    // Straight to the system, at its place: nothing waits in a buffer of the program's own.
     while (tamanho > 0) {
-        const ssize_t escrito = ::pwrite(arquivo_->handle(), dados, static_cast<size_t>(tamanho), onde);
+        const ssize_t escrito = ::pwrite(fd_, dados, static_cast<size_t>(tamanho), onde);
         if (escrito < 0 && errno == EINTR) continue;
         if (escrito <= 0) {
-            motivo_ = QString::fromLocal8Bit(std::strerror(escrito < 0 ? errno : ENOSPC));
+            motivo_ = Sistema(escrito < 0 ? errno : ENOSPC);
             return false;
         }
         dados += escrito;
@@ -320,15 +342,46 @@ bool TRelatorio::Escrever(const char* dados, qint64 tamanho, qint64 onde) {
     return true;
 }
 
-void TRelatorio::GravarPerdasSeMuitas() {
-    if (pendentes_.size() >= kPendentesMaximo) GravarPerdas();
-}
-
 void TRelatorio::GravarPerdas() {
-    if (pendentes_.isEmpty()) return;
-    if (!Escrever(pendentes_.constData(), pendentes_.size(), fimDasPerdas_)) Falha("linhas");
+    if (pendentes_.isEmpty() || perdasIncompletas_) return;
+    if (!Escrever(pendentes_.constData(), pendentes_.size(), fimDasPerdas_)) {
+        // Never a line cut short at the file's end; the lines wait in memory for the final version.
+        [[maybe_unused]] const int ignorado = ::ftruncate(fd_, fimDasPerdas_);
+        perdasIncompletas_ = true;
+        Falha("linhas");
+    }
     fimDasPerdas_ += pendentes_.size();
     pendentes_.clear();
+}
+
+bool TRelatorio::GravarSala(const std::vector<Contagem>& contagens, const QString& fim) {
+    std::string& bloco = bloco_;
+    bloco.clear();
+    Contagens(bloco, contagens, false);
+    bloco += "\nfim da tarefa: ";
+    bloco += NoCampo(fim).toUtf8().toStdString();
+    bloco += '\n';
+    // What would not fit is cut at a whole line; the room's last byte ends its line.
+    if (static_cast<qint64>(bloco.size()) > kSala - 1) {
+        const std::string corte = "(continua na versão final)\n";
+        const size_t fimDaLinha = bloco.rfind('\n', kSala - 2 - corte.size());
+        bloco.resize(fimDaLinha + 1);
+        bloco += corte;
+    }
+    const qint64 usado = static_cast<qint64>(bloco.size());
+    // Blanks over what the last counts took beyond these: the room holds one block only.
+    if (usado < usadoDaSala_) bloco.append(static_cast<size_t>(usadoDaSala_ - usado), ' ');
+    if (!Escrever(bloco.data(), static_cast<qint64>(bloco.size()), inicioDaSala_)) return false;
+    usadoDaSala_ = usado;
+    return true;
+}
+
+std::vector<TRelatorio::Contagem> TRelatorio::ContagensAtuais() const {
+    std::vector<Contagem> contagens;
+    contagens.reserve(etapas_.size());
+    for (const EtapaInfo& e : etapas_)
+        contagens.push_back(e.contagem);
+    return contagens;
 }
 
 void TRelatorio::Committing() {
@@ -341,53 +394,37 @@ void TRelatorio::Committing() {
         linha_.recusaEscrita = true;
     }
     GravarPerdas();
-    confirmado_.etapas.clear();
-    for (const EtapaInfo& e : etapas_)
-        confirmado_.etapas.push_back(e.contagem);
-    if (linha_.ativa && !confirmado_.etapas.empty()) {
-        if (s == Situacao::Nenhuma && linha_.gravouPropria)
-            ++confirmado_.etapas.back().migradas;
-        else
-            Somar(confirmado_.etapas.back(), s);
-    }
+    confirmado_.etapas = ContagensAtuais();
+    if (linha_.ativa && atual_ < confirmado_.etapas.size()) Somar(confirmado_.etapas[atual_], s);
     confirmado_.tabelas = tabelas_;
     confirmado_.fimDasPerdas = fimDasPerdas_;
-    // The counts follow the lines, to be moved ahead of them when the job ends. They run at every
-    // commit (several per customer): built as bytes, and the file cut only when they shrank.
-    std::string& bloco = bloco_; // its memory serves every commit
-    bloco.clear();
-    bloco += '\n';
-    Contagens(bloco, confirmado_.etapas);
-    bloco += "\nfim da tarefa: em andamento (contagens até o último ponto de confirmação)\n";
-    const qint64 tamanho = static_cast<qint64>(bloco.size());
-    const qint64 fim = fimDasPerdas_ + tamanho;
-    if (!Escrever(bloco.data(), tamanho, fimDasPerdas_) ||
-        (fim < inicioDasPerdas_ + tamanhoDoBloco_ && !arquivo_->resize(fim)))
+    if (!GravarSala(confirmado_.etapas, "em andamento (contagens até o último ponto de confirmação)"))
         Falha("contagens");
-    if (sincronizar_ && ::fdatasync(arquivo_->handle()) != 0) {
-        motivo_ = QString::fromLocal8Bit(std::strerror(errno));
+    if (sincronizar_ && ::fdatasync(fd_) != 0) {
+        motivo_ = Sistema(errno);
         Falha("contagens");
     }
-    tamanhoDoBloco_ = fim - inicioDasPerdas_;
 }
 
 QByteArray TRelatorio::Cabecalho(const QString& fim) const {
+    auto arquivo = [](const QString& caminho) { return NoCampo(QDir::toNativeSeparators(caminho)); };
     QStringList linhas{
-        "Relatório de importação " + QDir::toNativeSeparators(tarefa_.origem) + " → " +
-            QDir::toNativeSeparators(tarefa_.destino),
-        "programa: " + QDir::toNativeSeparators(tarefa_.programa),
-        QString("tarefa: %1 (%2)").arg(tarefa_.legenda, tarefa_.nome),
+        "Relatório de importação " + arquivo(tarefa_.origem) + " → " + arquivo(tarefa_.destino),
+        "programa: " + arquivo(tarefa_.programa),
+        NoCampo(QString("tarefa: %1 (%2)").arg(tarefa_.legenda, tarefa_.nome)),
         "início: " + Momento(inicio_),
         "fim: " + fim,
-        "origem: " + QDir::toNativeSeparators(tarefa_.origem),
-        "destino: " + QDir::toNativeSeparators(tarefa_.destino),
-        "etapas marcadas: " +
-            (tarefa_.etapas.isEmpty() ? QString("nenhuma (comando avulso)") : tarefa_.etapas.join(", ")),
+        "origem: " + arquivo(tarefa_.origem),
+        "destino: " + arquivo(tarefa_.destino),
+        "etapas marcadas: " + (tarefa_.etapas.isEmpty() ? QString("nenhuma (comando avulso)")
+                                                        : NoCampo(tarefa_.etapas.join(", "))),
     };
+    for (const QString& aviso : avisos_)
+        linhas << "aviso: " + UmaLinha(aviso);
     return (linhas.join('\n') + '\n').toUtf8();
 }
 
-void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contagens) const {
+void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final) const {
     // Built at every commit point (several per customer): appended as bytes, without a text or an
     // allocation of its own per number.
     auto numero = [&out](qint64 n) {
@@ -398,24 +435,34 @@ void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contag
     for (size_t i = 0; i < etapas_.size(); ++i) {
         const EtapaInfo& e = etapas_[i];
         const Contagem c = i < contagens.size() ? contagens[i] : Contagem{};
-        qint64 lidas = e.lidas;
-        if (lidas < 0) lidas = e.origem && e.origem->Active() ? e.origem->RecordCount() : 0;
         out.append(e.inicioDaLinha.constData(), static_cast<size_t>(e.inicioDaLinha.size()));
         if (e.naTabela < 0)
             out += '?';
         else
             numero(e.naTabela);
-        for (qint64 n : {lidas, c.migradas, c.recusadas, c.comFalha, c.deixadasDeFora,
-                         lidas - c.migradas - c.recusadas - c.comFalha - c.deixadasDeFora}) {
+        for (qint64 n :
+             {e.lidas, c.migradas, c.jaNoDestino, c.recusadas, c.comFalha, c.deixadasDeFora,
+              e.lidas - c.migradas - c.jaNoDestino - c.recusadas - c.comFalha - c.deixadasDeFora}) {
             out += '\t';
             numero(n);
         }
         char segundos[32];
         out += '\t';
-        out.append(segundos, std::to_chars(segundos, segundos + sizeof segundos,
-                                           e.origem ? SegundosDesde(inicioEtapa_) : e.segundos,
-                                           std::chars_format::fixed, 2)
-                                 .ptr);
+        const double s = e.estado == Estado::EmAndamento && i == atual_ ? SegundosDaEtapa() : e.segundos;
+        out.append(segundos,
+                   std::to_chars(segundos, segundos + sizeof segundos, s, std::chars_format::fixed, 2).ptr);
+        out += '\t';
+        switch (e.estado) {
+        case Estado::NaoIniciada:
+            out += final ? "não executada" : "não iniciada";
+            break;
+        case Estado::EmAndamento:
+            out += final ? "interrompida" : "em andamento";
+            break;
+        case Estado::Concluida:
+            out += i == atual_ && final && interrompida_ ? "interrompida" : "concluída";
+            break;
+        }
         out += '\n';
     }
     out += '\n';
@@ -430,36 +477,90 @@ void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contag
     }
 }
 
-void TRelatorio::Finalizar(const QStringList& fim) {
-    GravarPerdas(); // the lines still waiting are what the job did (after a stop they are dropped)
-    FecharEtapa();
-    std::vector<Contagem> contagens;
-    for (const EtapaInfo& e : etapas_)
-        contagens.push_back(e.contagem);
-    QSaveFile final(caminho_);
-    if (!final.open(QIODevice::WriteOnly)) Falha("abrir a versão final");
-    std::string contagensTexto;
-    Contagens(contagensTexto, contagens);
-    QByteArray texto = Cabecalho(Momento(QDateTime::currentDateTime())) + '\n' +
-                       QByteArray::fromStdString(contagensTexto) + '\n' + kCabecalhoPerdas;
-    final.write(texto);
-    // The lines of the rows that did not arrive, as written while the job worked.
-    if (!arquivo_->seek(inicioDasPerdas_)) Falha("ler as linhas");
-    for (qint64 resta = fimDasPerdas_ - inicioDasPerdas_; resta > 0;) {
-        const QByteArray parte = arquivo_->read(std::min<qint64>(resta, 1 << 20));
-        if (parte.isEmpty()) Falha("ler as linhas");
-        final.write(parte);
-        resta -= parte.size();
+QString TRelatorio::VersaoFinal(const QByteArray& inicio, const QByteArray& fim) {
+    // Written beside the report, checked whole, and only then put in its place: until that moment
+    // the report keeps what it held.
+    const QString novo = caminho_ + ".novo";
+    const QByteArray nome = QFile::encodeName(novo);
+    const int fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Sistema(errno);
+    qint64 escrito = 0;
+    auto escrever = [&](const char* dados, qint64 tamanho) {
+        while (tamanho > 0) {
+            const ssize_t n = ::write(fd, dados, static_cast<size_t>(tamanho));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            dados += n;
+            tamanho -= n;
+            escrito += n;
+        }
+        return true;
+    };
+    QString erro;
+    bool ok = escrever(inicio.constData(), inicio.size());
+    // The lines of the rows that did not arrive, as written while the job worked, then those that
+    // still waited.
+    QByteArray parte;
+    for (qint64 onde = inicioDasPerdas_; ok && onde < fimDasPerdas_;) {
+        parte.resize(static_cast<qsizetype>(std::min<qint64>(fimDasPerdas_ - onde, 1 << 20)));
+        const ssize_t lido = ::pread(fd_, parte.data(), static_cast<size_t>(parte.size()), onde);
+        if (lido < 0 && errno == EINTR) continue;
+        if (lido <= 0) {
+            erro = "ao ler as linhas: " + Sistema(lido < 0 ? errno : EIO);
+            ok = false;
+            break;
+        }
+        ok = escrever(parte.constData(), lido);
+        onde += lido;
     }
+    ok = ok && escrever(pendentes_.constData(), pendentes_.size()) && escrever(fim.constData(), fim.size());
+    if (!ok && erro.isEmpty()) erro = Sistema(errno ? errno : ENOSPC);
+    const qint64 esperado = escrito;
+    struct stat st {};
+    if (ok && ::fdatasync(fd) != 0) {
+        erro = Sistema(errno);
+        ok = false;
+    }
+    if (ok && (::fstat(fd, &st) != 0 || st.st_size != esperado)) {
+        erro = QString("a versão final tem %1 bytes em vez de %2").arg(qint64(st.st_size)).arg(esperado);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        erro = Sistema(errno);
+        ok = false;
+    }
+    if (ok && ::rename(nome.constData(), QFile::encodeName(caminho_).constData()) != 0) {
+        erro = Sistema(errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(nome.constData());
+    return erro;
+}
+
+void TRelatorio::Finalizar(const QStringList& fim) {
+    FecharEtapa();
     QStringList linhasFim;
     for (const QString& l : fim + notas_)
         linhasFim << UmaLinha(l);
-    final.write(("\nfim da tarefa: " + linhasFim.join('\n') + '\n').toUtf8());
-    if (!final.commit()) {
-        motivo_ = final.errorString();
-        Falha("versão final");
+    std::string contagens;
+    Contagens(contagens, ContagensAtuais(), true);
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QString duracao = QString::number(SegundosDesde(inicioRelogio_), 'f', 2);
+    const QByteArray texto = Cabecalho(Momento(agora) + " (duração: " + duracao + " s)") + '\n' +
+                             QByteArray::fromStdString(contagens) + '\n' + kCabecalhoPerdas;
+    const QString erro = VersaoFinal(texto, ("\nfim da tarefa: " + linhasFim.join('\n') + '\n').toUtf8());
+    if (erro.isEmpty()) {
+        Fechar();
+        return;
     }
-    arquivo_.reset();
+    // The report keeps what it held; its counts and end are brought up to date in their room.
+    linhasFim << "(o relatório não pôde ser concluído: " + erro + ")";
+    const bool sala = GravarSala(ContagensAtuais(), linhasFim.join(" / "));
+    Fechar();
+    throw Exception(QString("Falha ao gravar a versão final do relatório %1: %2. %3")
+                        .arg(QDir::toNativeSeparators(caminho_), erro,
+                             sala ? QString("Ele guarda as contagens e as linhas gravadas até aqui.")
+                                  : "Ele guarda o que foi gravado até o último ponto de confirmação."));
 }
 
 void TRelatorio::Concluir() {
@@ -470,15 +571,20 @@ void TRelatorio::Concluir() {
 void TRelatorio::Falhar(const QString& mensagem) {
     if (!Aberto()) return;
     QStringList fim{"interrompida por erro", "erro: " + mensagem};
-    if (!etapaInterrompida_.isEmpty() || EtapaAtual())
-        fim << "etapa: " + (interrompida_ ? etapaInterrompida_ : EtapaAtual()->nome);
     if (interrompida_) {
-        const EtapaInfo* etapa = EtapaAtual();
-        fim << QString("linha de origem em curso: %1 %2")
-                   .arg(etapa ? etapa->tabelaOrigem : QString(), interrompida_->chave);
+        fim << "etapa: " + etapaInterrompida_;
+        fim << QString("linha de origem em curso: %1 %2").arg(origemInterrompida_, interrompida_->chave);
         fim << "já gravado no destino para ela (remover ou completar à mão): " +
                    (interrompida_->gravadas.isEmpty() ? QString("nada") : interrompida_->gravadas.join("; "));
+        // Its line, with the error and what it left, among the other rows that did not arrive.
+        const size_t etapa = atual_;
+        linha_ = *interrompida_;
+        linha_.situacao = Situacao::Nenhuma;
+        ComFalha("erro: " + mensagem);
+        linha_ = {};
+        atual_ = etapa;
     } else {
+        if (const EtapaInfo* etapa = EtapaAtual()) fim << "etapa: " + etapa->nome;
         fim << "linha de origem em curso: nenhuma";
     }
     Finalizar(fim);
@@ -488,11 +594,23 @@ void TRelatorio::Interromper(const QString& linhaDeParada) {
     if (!Aberto()) return;
     // What the destination rolled back is not in the report either.
     pendentes_.clear();
-    fimDasPerdas_ = confirmado_.fimDasPerdas;
+    if (!perdasIncompletas_ && ::ftruncate(fd_, confirmado_.fimDasPerdas) != 0) {
+        // the final version takes only the lines up to the commit point all the same
+    }
+    fimDasPerdas_ = std::min(fimDasPerdas_, confirmado_.fimDasPerdas);
     for (size_t i = 0; i < etapas_.size(); ++i)
         etapas_[i].contagem = i < confirmado_.etapas.size() ? confirmado_.etapas[i] : Contagem{};
     tabelas_ = confirmado_.tabelas;
     IndexarTabelas();
     linha_ = {};
     Finalizar({"interrompida por sinal", linhaDeParada});
+}
+
+void TRelatorio::NaoIniciada(const QStringList& achados) {
+    if (!Aberto()) return;
+    QStringList fim{
+        "não iniciada: a verificação dos arquivos encontrou o que impede a tarefa; nada foi gravado"};
+    for (const QString& a : achados)
+        fim << "impede: " + a;
+    Finalizar(fim);
 }

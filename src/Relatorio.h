@@ -1,27 +1,29 @@
 #pragma once
 // The report of one job (the run or a command): a text file beside the destination that accounts
-// for every legacy row the job read. Per step it counts the rows read, migrated, refused, failed,
-// left out and not reached (the five add up to the rows read); per destination table the rows
-// inserted, updated and refused; and it has one line per legacy row that did not arrive, and per
-// dependent row refused, named by the key the legacy system knows it by. It is written while the
-// job works: before each commit retaining, what the commit keeps is in the file, so a job killed
-// outright leaves a report that holds at least what the destination kept. It keeps counts in
-// memory, never rows.
+// for every legacy row the job read. Per step it counts the rows read, migrated, already in the
+// destination, refused, failed, left out and not reached (the six add up to the rows read); per
+// destination table the rows inserted, updated and refused; and it has one line per legacy row that
+// did not arrive, and per dependent row refused, named by the key the legacy system knows it by.
+//
+// It is only told what happens: the job runner tells it of steps and rows, the destination of the
+// rows it writes and of each commit point. It keeps counts in memory, never rows.
+//
+// While the job works the file holds its heading, then a room of fixed size for the counts, then
+// the lines of rows that did not arrive, appended. The counts are rewritten in their room before
+// each commit point, so a job killed at any moment leaves counts at least as far as the destination
+// kept; lines are only ever appended after them, so neither overwrites the other. When the job ends
+// the whole report is written anew beside it, checked, and put in its place.
 
 #include "IBDatabase.h"
-#include "StopRequest.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
+#include <QStringList>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class TDataSet;
 
 class TRelatorio : public TWriteJournal {
 public:
@@ -32,8 +34,13 @@ public:
         QStringList etapas;                // the steps ticked (the run's), empty for a command
         QString programa, origem, destino; // full paths
     };
+    // A step the job means to run: every one has its line, also when the job never reaches it.
+    struct EtapaPlanejada {
+        QString nome, tabelaOrigem, tabelaDestino;
+        qint64 naTabela = -1; // -1 when the legacy table could not be counted
+    };
 
-    explicit TRelatorio(TStopRequest* stop = nullptr) : stop_(stop) {}
+    TRelatorio() = default;
     ~TRelatorio() override;
     TRelatorio(const TRelatorio&) = delete;
     TRelatorio& operator=(const TRelatorio&) = delete;
@@ -43,59 +50,42 @@ public:
     void Compartilhadas(const QStringList& tabelas) { compartilhadas_ = tabelas; }
 
     // Creates the job's report in `pasta` (Importacao-AAAAMMDD-HHMMSS-<job>.txt, "-2" and on for a
-    // second job in the same second) and writes its heading. Raises with the file and the
-    // system's reason when it cannot be created: the job must not start then.
-    void Abrir(const QString& pasta, const Tarefa& tarefa);
-    bool Aberto() const { return arquivo_ != nullptr; }
+    // second job in the same second) with its heading (`avisos` are listed in it) and the room of
+    // its counts. Raises with the file and the system's reason when it cannot be created: the job
+    // must not start then.
+    void Abrir(const QString& pasta, const Tarefa& tarefa, const std::vector<EtapaPlanejada>& plano,
+               const QStringList& avisos = {});
+    bool Aberto() const { return fd_ >= 0; }
     // Whether each commit point also forces the report to the disk: as the destination does its
     // own pages, so that a power loss leaves the report no older than the destination.
     void Sincronizar(bool sim) { sincronizar_ = sim; }
     // The last report opened, also after it was closed.
     const QString& Caminho() const { return caminho_; }
 
-    // A step begins, and the one before it ends. `origem` is the set whose rows the step walks:
-    // the rows it holds when the step walks it are the rows read.
-    void Etapa(const QString& nome, const QString& tabelaOrigem, qint64 naTabela, const TDataSet* origem,
-               const QString& tabelaDestino);
+    // --- events ---------------------------------------------------------------------------
+    // A step of the plan begins (one not planned is added); the one before it ends.
+    void Etapa(const QString& nome);
+    // The rows the step's statement selected.
+    void Lidas(qint64 n);
+    // The operator was waited for this long (a box): not the step's own time.
+    void Pausa(double segundos) { pausaEtapa_ += segundos; }
 
-    // One legacy row under way, from its start to the end of its last write: a stop waits for it
-    // to end, and what it leaves is counted when it ends. A row that writes its own destination
-    // row (into the step's table) and is neither refused nor marked otherwise is migrated.
-    class TLinha {
-    public:
-        TLinha(TLinha&& other) noexcept;
-        TLinha(const TLinha&) = delete;
-        TLinha& operator=(const TLinha&) = delete;
-        TLinha& operator=(TLinha&&) = delete;
-        ~TLinha();
-        // The row is left out by the step's rule, said in words an operator understands.
-        void DeixadaDeFora(const QString& motivo);
-        // The row failed; the why is the error's message.
-        void ComFalha(const QString& motivo);
-        // The row arrived, also where nothing had to be written for it.
-        void Migrada();
-        // --- rows the legacy file gives twice, and rows an earlier job migrated: counted with
-        // the rows left out, each named under a situation of its own.
-        void Repetida(const QString& motivo);   // "repetida na origem"
-        void JaNoDestino(const QString& motivo); // "já no destino"
-
-    private:
-        friend class TRelatorio;
-        explicit TLinha(TRelatorio* relatorio);
-        TRelatorio* relatorio_;
-        TStopHold hold_;
-        int excecoes_;
-    };
-    // Starts the row known in the legacy file by `chave`. A stop requested before lands here,
-    // between two rows.
-    TLinha Linha(const QString& chave);
-    // The same, the key made only when the report names the row (most rows arrive unnamed). It
-    // may be made after the step moved to its next row: it takes the values it needs with it.
-    TLinha Linha(std::function<QString()> chave);
+    // A legacy row begins, known by the key `chave` makes (made only when the report names the row:
+    // most rows arrive unnamed; it takes the values it needs with it).
+    void InicioDaLinha(std::function<QString()> chave);
+    // The row under way ends; by an error, it failed and the job ends.
+    void FimDaLinha(bool porErro);
+    // What the row under way came to, when not simply its own row written.
+    void DeixadaDeFora(const QString& motivo, const QString& situacao = {});
+    void JaNoDestino(const QString& motivo);
+    void ComFalha(const QString& motivo);
+    void Migrada();
+    // A line that names something of the row under way without changing its count (a text cut to
+    // fit its field, say).
+    void Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
 
     // A row the destination refused (the run's refusals are told here as they are recorded).
     void Recusa(const QString& tabela, const QString& chave, const QString& mensagem);
-
     void RowWritten(const QString& table, TWriteKind kind, const QString& key) override;
     void Committing() override;
 
@@ -103,31 +93,34 @@ public:
     void Nota(const QString& texto) { notas_ << texto; }
 
     // How the job ended; each writes the whole report in its final order and closes it. After a
-    // stop the counts and lines go back to the last commit point, as the destination does.
+    // stop the counts and lines go back to the last commit point, as the destination does. When the
+    // final version cannot be written, the file keeps what it held, its counts and end brought up to
+    // date in their room, and the call raises.
     void Concluir();
     void Falhar(const QString& mensagem);
     void Interromper(const QString& linhaDeParada);
+    // The job did not start: what kept it from starting, one finding a line.
+    void NaoIniciada(const QStringList& achados);
 
 private:
-    enum class Situacao { Nenhuma, Migrada, Recusada, ComFalha, DeixadaDeFora };
+    enum class Situacao { Nenhuma, Migrada, JaNoDestino, Recusada, ComFalha, DeixadaDeFora };
     struct Contagem {
-        qint64 migradas = 0, recusadas = 0, comFalha = 0, deixadasDeFora = 0;
+        qint64 migradas = 0, jaNoDestino = 0, recusadas = 0, comFalha = 0, deixadasDeFora = 0;
     };
+    enum class Estado { NaoIniciada, EmAndamento, Concluida };
     struct EtapaInfo {
         QString nome, tabelaOrigem, tabelaDestino;
         QByteArray inicioDaLinha; // its name and source table, as its line starts
         qint64 naTabela = -1;
-        const TDataSet* origem = nullptr;
-        qint64 lidas = -1;
+        qint64 lidas = 0;
         Contagem contagem;
         double segundos = 0;
+        Estado estado = Estado::NaoIniciada;
     };
     struct TabelaInfo {
         QByteArray nome;
         qint64 inseridas = 0, atualizadas = 0, recusadas = 0;
     };
-    // The table's counts, added when first told of.
-    TabelaInfo& Tabela(const QString& nome);
     // What the legacy row under way has done so far.
     struct LinhaEmCurso {
         bool ativa = false;
@@ -147,46 +140,62 @@ private:
         qint64 fimDasPerdas = 0;
     };
 
-    void TerminarLinha(bool porErro);
+    TabelaInfo& Tabela(const QString& nome);
+    void IndexarTabelas();
     const QString& ChaveDaLinha();
-    // The count the row under way adds when it ends as it stands now.
     Situacao Desfecho() const;
     static void Somar(Contagem& c, Situacao s);
     void FecharEtapa();
-    EtapaInfo* EtapaAtual() { return etapas_.empty() ? nullptr : &etapas_.back(); }
+    EtapaInfo* EtapaAtual() { return atual_ < etapas_.size() ? &etapas_[atual_] : nullptr; }
+    const EtapaInfo* EtapaAtual() const { return atual_ < etapas_.size() ? &etapas_[atual_] : nullptr; }
+    double SegundosDaEtapa() const;
     void Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
-    void GravarPerdas();
-    // Writes at a place of the file; false, with the system's reason kept, when it could not.
+
+    // Writes all of it at a place of the file; false, with the system's reason kept, when it could not.
     bool Escrever(const char* dados, qint64 tamanho, qint64 onde);
-    void GravarPerdasSeMuitas();
+    // Appends the waiting lines after those in the file. A line the system took only in part is
+    // taken away again, so the file never ends inside a line.
+    void GravarPerdas();
+    // The counts and `fim` in their room, as one write.
+    bool GravarSala(const std::vector<Contagem>& contagens, const QString& fim);
+    [[noreturn]] void Falha(const QString& onde);
     QByteArray Cabecalho(const QString& fim) const;
     // The step lines and the table lines with their headers, appended to `out`.
-    void Contagens(std::string& out, const std::vector<Contagem>& contagens) const;
-    void IndexarTabelas();
+    void Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final) const;
+    std::vector<Contagem> ContagensAtuais() const;
+    // Writes the final version and closes the report.
     void Finalizar(const QStringList& fim);
-    void Falha(const QString& onde) const;
+    // Writes the final version beside the report and puts it in its place; the system's reason when
+    // it could not, the report then as it was.
+    QString VersaoFinal(const QByteArray& inicio, const QByteArray& fim);
+    void Fechar();
 
-    TStopRequest* stop_;
     QStringList compartilhadas_;
     QStringList notas_;
+    QStringList avisos_;
     bool sincronizar_ = false;
-    std::unique_ptr<QFile> arquivo_;
+    int fd_ = -1;
     QString caminho_;
     Tarefa tarefa_;
     QDateTime inicio_;
+    std::chrono::steady_clock::time_point inicioRelogio_;
     std::vector<EtapaInfo> etapas_;
+    size_t atual_ = static_cast<size_t>(-1);
     std::vector<TabelaInfo> tabelas_; // in the order of their names
     QHash<QString, size_t> indiceTabela_;
-    qint64 tamanhoDoBloco_ = 0; // of the counts written after the lines
-    std::string bloco_;
-    QString motivo_; // the system's reason of the last write that failed
     std::chrono::steady_clock::time_point inicioEtapa_;
+    double pausaEtapa_ = 0;
     LinhaEmCurso linha_;
     // The row under way when an error ended the job, with what it had written.
     std::optional<LinhaEmCurso> interrompida_;
-    QString etapaInterrompida_;
-    QByteArray pendentes_;       // lines of rows that did not arrive, not in the file yet
-    qint64 inicioDasPerdas_ = 0; // where those lines start in the file
-    qint64 fimDasPerdas_ = 0;    // and where they end
+    QString etapaInterrompida_, origemInterrompida_;
+    QByteArray pendentes_;           // lines of rows that did not arrive, not in the file yet
+    qint64 inicioDaSala_ = 0;        // where the room of the counts starts in the file
+    qint64 usadoDaSala_ = 0;         // how much of it the last counts took
+    qint64 inicioDasPerdas_ = 0;     // where the lines of rows that did not arrive start
+    qint64 fimDasPerdas_ = 0;        // and where they end
+    bool perdasIncompletas_ = false; // a write of lines failed: some are missing
+    std::string bloco_;              // its memory serves every commit point
+    QString motivo_;                 // the system's reason of the last write that failed
     Confirmado confirmado_;
 };

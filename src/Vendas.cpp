@@ -111,7 +111,7 @@ void Tfrm_Importacao::MigrarVendas() {
     while (!origem.Eof()) {
         const QString numero = legado("VEN_CODIGO").AsString();
         const QString estabelecimento = legado("VEN_CODIGO_ESTAB").AsString();
-        auto linha = Relatorio.Linha([numero, estabelecimento] {
+        auto linha = Tarefa.Linha([numero, estabelecimento] {
             return QString("%1 (estabelecimento %2)").arg(Trim(numero), Trim(estabelecimento));
         });
         application_.ProcessMessages();
@@ -149,7 +149,8 @@ void Tfrm_Importacao::MigrarVendas() {
             continue;
         }
         if (TVendasDaTarefa::DoDia(doNumero, emissao, false)) {
-            linha.Repetida("venda já lida com o mesmo estabelecimento, número e data");
+            linha.DeixadaDeFora("venda já lida com o mesmo estabelecimento, número e data",
+                                "repetida na origem");
             origem.Next();
             continue;
         }

@@ -19,7 +19,7 @@ const QStringList kConnectionParams{"user_name=SYSDBA", "password=plumtorch", "l
 } // namespace
 
 Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
-    : QWidget(parent), Relatorio(application.StopRequest()),
+    : QWidget(parent), Tarefa(application, DB_DESTINO, DB_ORIGEM, TR_DESTINO, Recusas),
       CDS_ORIGEM_FUNCIONARIO(dfm::CDS_ORIGEM_FUNCIONARIO, DB_ORIGEM, TR_ORIGEM, nullptr),
       CDS_ORIGEM_CLIENTE(dfm::CDS_ORIGEM_CLIENTE, DB_ORIGEM, TR_ORIGEM, nullptr),
       CDS_ORIGEM_FORNECEDOR(dfm::CDS_ORIGEM_FORNECEDOR, DB_ORIGEM, TR_ORIGEM, nullptr),
@@ -120,11 +120,15 @@ Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
     for (const TIBTable* t : {&TBL_BAIRRO, &TBL_CIDADE, &TBL_UF, &TBL_ENDERECOCORREIO, &TBL_GRUPO,
                               &TBL_SUBGRUPO, &TBL_UNIDADE, &TBL_MARCA})
         compartilhadas << t->TableName();
-    Relatorio.Compartilhadas(compartilhadas);
+    Tarefa.Relatorio.Compartilhadas(compartilhadas);
     // Every refusal recorded reaches the job's report (between jobs none is open).
     Recusas.OnRecord = [this](const QString& table, const QString& key, const QString& message) {
-        Relatorio.Recusa(table, key, message);
+        Tarefa.Relatorio.Recusa(table, key, message);
     };
+    // One job at a time: the buttons wait while it works, and what the operator did meanwhile is
+    // dropped before they come back.
+    Tarefa.OnTrabalhando = [this](bool trabalhando) { SetButtonsEnabled(!trabalhando); };
+    Tarefa.OnDescartarEntrada = [this] { DiscardWaitingInput(); };
 
     CDS_CLIENTE.OnNewRecord = [this](TDataSet& ds) { CDS_CLIENTENewRecord(ds); };
     CDS_CRE.OnNewRecord = [this](TDataSet& ds) { CDS_CRENewRecord(ds); };
@@ -168,86 +172,6 @@ void Tfrm_Importacao::SetButtonsEnabled(bool on) {
         b->setEnabled(on);
 }
 
-void Tfrm_Importacao::RunJob(const QString& nome, const QString& legenda, const QStringList& etapas,
-                             const std::function<void()>& job) {
-    if (busy_ || ending_) return; // one run or command at a time
-    const QFileInfo destino(DB_DESTINO.DatabaseName);
-    try {
-        Relatorio.Abrir(destino.absolutePath(),
-                        {nome, legenda, etapas, application_.ExeName(),
-                         QFileInfo(DB_ORIGEM.DatabaseName).absoluteFilePath(), destino.absoluteFilePath()});
-    } catch (const std::exception& e) {
-        application_.ShowException(e); // nothing was written: the job does not start
-        return;
-    }
-    try {
-        Relatorio.Sincronizar(DB_DESTINO.Connected() && DB_DESTINO.Attachment().ForcedWrites());
-    } catch (const std::exception&) {
-        Relatorio.Sincronizar(true); // unknown: the safe way
-    }
-    const QString relatorio = "Relatório: " + QDir::toNativeSeparators(Relatorio.Caminho());
-    busy_ = true;
-    progress_ = {};
-    SetButtonsEnabled(false);
-    Recusas.Clear();
-    DB_DESTINO.SetJournal(&Relatorio);
-    std::optional<QString> erro;
-    try {
-        job();
-    } catch (const EStopRequested&) {
-        // the job stopped for a signal: the program ends below
-    } catch (const std::exception& e) {
-        // A lost connection is told as one, whatever code its failure carries.
-        erro = ConexoesPerdidas(e).value_or(ExceptionMessage(e));
-    }
-    DB_DESTINO.SetJournal(nullptr);
-    QString identidades;
-    if (!application_.StopRequested()) {
-        try {
-            identidades = ReiniciarIdentidades();
-        } catch (const std::exception& e) {
-            erro = (erro ? *erro + '\n' : QString()) + ExceptionMessage(e);
-        }
-        // The report is whole before any box waits for the operator.
-        try {
-            if (!identidades.isEmpty()) Relatorio.Nota(identidades);
-            if (erro)
-                Relatorio.Falhar(*erro);
-            else
-                Relatorio.Concluir();
-        } catch (const std::exception& e) {
-            erro = (erro ? *erro + '\n' : QString()) + ExceptionMessage(e);
-        }
-        if (erro) application_.Show(ErrorBoxText(*erro) + '\n' + relatorio, TMsgIcon::Error);
-        // Look-ups held in memory are let go: the next job reads what the destination holds then.
-        DB_DESTINO.ReleaseHeldRows();
-        DiscardWaitingInput();
-    }
-    // A stop signal that came while the job worked, or while its error box waited, ends the
-    // program as one that stopped the job does.
-    if (const int signal = application_.StopRequested()) {
-        EndBySignal(signal);
-        return;
-    }
-    busy_ = false;
-    SetButtonsEnabled(true);
-    QStringList fim;
-    if (!Recusas.IsEmpty()) fim << Recusas.Summary();
-    if (!identidades.isEmpty()) fim << identidades;
-    if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
-}
-
-void Tfrm_Importacao::IniciarEtapa(const QString& nome, const TDataSet& origem, const QString& tabelaOrigem,
-                                   TIBQuery& contagem, const QString& tabelaDestino) {
-    progress_ = {nome, &origem};
-    contagem.Close();
-    contagem.SetSQL("SELECT COUNT(*) AS LINHAS FROM " + tabelaOrigem);
-    contagem.Open();
-    const qint64 naTabela = contagem.FieldByName("LINHAS").AsLargeInt();
-    contagem.Close();
-    Relatorio.Etapa(nome, tabelaOrigem, naTabela, &origem, tabelaDestino);
-}
-
 void Tfrm_Importacao::DiscardWaitingInput() {
     // What the operator did while the job held the window (the bar-code command lets no message
     // through) waits for it: a click on "REALIZAR IMPORTAÇÃO" would start a second run, a click on
@@ -268,7 +192,7 @@ void Tfrm_Importacao::showEvent(QShowEvent* event) {
 }
 
 void Tfrm_Importacao::closeEvent(QCloseEvent* event) {
-    if (busy_) {
+    if (Tarefa.Trabalhando()) {
         event->ignore(); // the run's datasets must not be closed under it
         return;
     }
@@ -326,11 +250,15 @@ void Tfrm_Importacao::Button1Click(QObject*) {
     for (QCheckBox* box :
          {chk_Funcionarios, cb_Cliente, chk_Fornecedores, chk_Produtos, chk_Vendas, chk_ContaCorrente})
         if (box->isChecked()) marcadas << box->text();
-    RunJob("importacao", Button1->text(), marcadas, [&] {
+    std::vector<TTarefa::TEtapa> plano;
+    for (const Etapa& etapa : etapas)
+        if (etapa.marcada->isChecked())
+            plano.push_back({etapa.nome, etapa.tabelaOrigem, &Q_ORIGEM, etapa.tabelaDestino});
+    Tarefa.Executar({"importacao", Button1->text(), marcadas}, plano, [&] {
         LerMenorData();
         for (const Etapa& etapa : etapas) {
             if (!etapa.marcada->isChecked()) continue;
-            IniciarEtapa(etapa.nome, etapa.origem, etapa.tabelaOrigem, Q_ORIGEM, etapa.tabelaDestino);
+            Tarefa.IniciarEtapa(etapa.nome, etapa.origem);
             (this->*etapa.migrar)();
         }
     });

@@ -9,8 +9,8 @@
 #include "IBQuery.h"
 #include "IBTable.h"
 #include "Refusals.h"
-#include "Relatorio.h"
 #include "TableIndex.h"
+#include "Tarefa.h"
 #include "VendasDaTarefa.h"
 
 #include <QWidget>
@@ -66,10 +66,6 @@ public:
     // Whether a failure in a guard that goes on row by row belongs to that row alone. A guard may
     // have raised a lost connection again behind its own prefix: the destination itself is asked.
     bool FalhaDaLinha(const std::exception& e) { return IsRowFailure(e) && !DB_DESTINO.ConnectionLost(); }
-    // Restarts the identity keys of the tables the job inserted into past the largest key stored.
-    // What the destination refused to restart, with the statement that does it, for the job's
-    // closing message; empty when nothing is left to do.
-    QString ReiniciarIdentidades();
 
     // --- connections, transactions and free queries ---------------------------------------
     TIBDatabase DB_DESTINO{"DB_DESTINO"};
@@ -82,8 +78,8 @@ public:
 
     // Rows the destination refused while this run or command applied them.
     TRefusals Recusas;
-    // The report of the job under way, or of the last one.
-    TRelatorio Relatorio;
+    // The job under way, or the last one, with its report.
+    TTarefa Tarefa;
 
     // --- source client datasets -----------------------------------------------------------
     TClientDataSet CDS_ORIGEM_FUNCIONARIO;
@@ -172,7 +168,7 @@ public:
     TVendasDaTarefa VendasDaTarefa;
 
     // Whether the run or a command is working (the buttons are disabled meanwhile).
-    bool Ocupado() const { return busy_; }
+    bool Ocupado() const { return Tarefa.Trabalhando(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -199,41 +195,11 @@ private:
 
     // Runs an event handler: an exception that leaves it is shown in the default error box.
     void Dispatch(const std::function<void()>& handler);
-    // Runs the run or a command as the one job: buttons disabled, closing refused, refused rows
-    // counted and reported at its end, every legacy row accounted for in the job's report (`nome`
-    // names its file). The job does not start when its report cannot be created.
-    void RunJob(const QString& nome, const QString& legenda, const QStringList& etapas,
-                const std::function<void()>& job);
-    // A step of a job begins: the line a stop signal leaves and the job's report follow it.
-    // `tabelaOrigem` is the table the step reads, counted on `contagem`'s connection;
-    // `tabelaDestino` the table of the step's own rows.
-    void IniciarEtapa(const QString& nome, const TDataSet& origem, const QString& tabelaOrigem,
-                      TIBQuery& contagem, const QString& tabelaDestino);
     // Drops the clicks, keys and close requests that waited while a job worked.
     void DiscardWaitingInput();
     void SetButtonsEnabled(bool on);
 
-    // Ends the program for a stop signal: during a job what it wrote since its last commit point
-    // is rolled back, at rest the destination is committed; both files are detached, one line
-    // goes to stderr, and the exit code is 128 + the signal's number.
-    void EndBySignal(int signal);
-    // After a job's failure: when a connection under it is gone, the text that names each file
-    // whose connection was lost, with the failure; those connections are let go. None when no
-    // connection was lost.
-    std::optional<QString> ConexoesPerdidas(const std::exception& failure);
-    // Where the job was: its step and its source row.
-    QString WhereStopped() const;
-
-    // The step a job is in and the source set it walks, for the line a stop signal leaves.
-    struct Progress {
-        QString step;
-        const TDataSet* source = nullptr;
-    };
-
     TApplication& application_;
     std::unique_ptr<Ui::frm_Importacao> ui_;
-    bool busy_ = false;
     bool shown_ = false;
-    bool ending_ = false;
-    Progress progress_;
 };

@@ -332,7 +332,7 @@ TEST_F(ContaCorrente, ASecondRunRecognizesEveryEntryAndWritesNothing) {
     const Report second = ReadReport(JobReports(Dir()).last());
     const ReportStep& step = StepNamed(second, "Conta Corrente");
     EXPECT_EQ(step.migrated, 0);
-    EXPECT_EQ(step.leftOut, 3);
+    EXPECT_EQ(step.alreadyThere, 3);
     EXPECT_TRUE(AddsUp(step));
     for (const char* key :
          {"000001 (cliente 00042, estabelecimento 01)", "000002 (cliente 00042, estabelecimento 01)",

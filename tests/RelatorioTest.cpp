@@ -168,10 +168,18 @@ TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
     EXPECT_EQ(QFileInfo(boxes[0].report).fileName(), QFileInfo(Reports()[0]).fileName());
     const Report report = ReadReport(Reports()[0]);
     EXPECT_TRUE(AddsUp(StepNamed(report, "Produtos")));
-    EXPECT_EQ(StepNamed(report, "Produtos").notReached, 1);
+    // The product the error ended failed: never counted as not reached, and its line says what it left.
+    EXPECT_EQ(StepNamed(report, "Produtos").failed, 1);
+    EXPECT_EQ(StepNamed(report, "Produtos").notReached, 0);
+    EXPECT_EQ(StepNamed(report, "Produtos").state, "interrompida");
     CloseForm(); // commits what the failed run wrote
     const QString item = Kelmor().Lines("SELECT ITE_PK_ITEM FROM SCA_ITEM").value(0);
     ASSERT_FALSE(item.isEmpty());
+    const ReportLoss* line = LossOf(report, "Produtos", "estabelecimento 01, fornecedor 0, item P1");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->situation, "com falha");
+    EXPECT_TRUE(line->reason.startsWith("erro: O gerador GEN_IEM_PK_ITEMEMPRESA")) << line->reason.toStdString();
+    EXPECT_TRUE(line->reason.endsWith("(ficou gravado: SCA_ITEM " + item + ")")) << line->reason.toStdString();
     EXPECT_EQ(report.end.join('\n'),
               "interrompida por erro\n"
               "erro: O gerador GEN_IEM_PK_ITEMEMPRESA deu o valor 2147483648, que não cabe nos 32 "

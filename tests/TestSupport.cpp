@@ -126,7 +126,7 @@ const ReportStep& StepNamed(const Report& report, const QString& name) {
 }
 
 bool AddsUp(const ReportStep& s) {
-    return s.read == s.migrated + s.refused + s.failed + s.leftOut + s.notReached;
+    return s.read == s.migrated + s.alreadyThere + s.refused + s.failed + s.leftOut + s.notReached;
 }
 
 const ReportLoss* LossOf(const Report& report, const QString& step, const QString& key) {

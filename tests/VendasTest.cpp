@@ -626,7 +626,7 @@ TEST_F(LojaPequena, ASecondRunAfterACompleteOneWritesNothing) {
         const ReportStep& line = StepNamed(second, step);
         EXPECT_TRUE(AddsUp(line)) << step;
         EXPECT_EQ(line.migrated, 0) << step;
-        EXPECT_EQ(line.leftOut, line.read) << step;
+        EXPECT_EQ(line.alreadyThere, line.read) << step;
     }
     for (const ReportLoss& l : second.losses)
         EXPECT_EQ(l.situation, QString::fromUtf8("já no destino")) << l.key.toStdString();

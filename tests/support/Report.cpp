@@ -8,8 +8,8 @@
 namespace {
 
 const QString kStepHeader =
-    QString::fromUtf8("etapa\ttabela de origem\tna tabela\tlidas\tmigradas\trecusadas\t"
-                      "com falha\tdeixadas de fora\tnão alcançadas\tsegundos");
+    QString::fromUtf8("etapa\ttabela de origem\tna tabela\tlidas\tmigradas\tjá no destino\trecusadas\t"
+                      "com falha\tdeixadas de fora\tnão alcançadas\tsegundos\tsituação da etapa");
 const QString kLossHeader =
     QString::fromUtf8("etapa\ttabela de origem\tchave na origem\tsituação\ttabela de destino\tmotivo");
 const QString kEnd = "fim da tarefa: ";
@@ -17,13 +17,11 @@ const QString kEnd = "fim da tarefa: ";
 const QString kLeftOut = "deixada de fora";
 const QString kFailed = "com falha";
 const QString kRefused = "recusada";
-// Counted with the rows left out, named apart.
-const QString kRepeated = "repetida na origem";
 const QString kAlreadyThere = QString::fromUtf8("já no destino");
-
-bool LeftOut(const QString& situation) {
-    return situation == kLeftOut || situation == kRepeated || situation == kAlreadyThere;
-}
+// Lines that name a row without counting it apart from the kinds above: a repeat is left out, a
+// text cut to fit still arrived.
+const QStringList kLeftOutKinds{kLeftOut, QString::fromUtf8("repetida na origem")};
+const QStringList kUncounted{"texto cortado", QString::fromUtf8("não selecionada")};
 
 int64_t Number(const QString& text, int line) {
     bool ok = false;
@@ -37,12 +35,14 @@ ReportStep Step(const QStringList& f, int line) {
     s.name = f[0];
     s.sourceTable = f[1];
     s.inTable = f[2] == "?" ? -1 : Number(f[2], line);
-    int64_t* const counts[] = {&s.read, &s.migrated, &s.refused, &s.failed, &s.leftOut, &s.notReached};
-    for (int i = 0; i < 6; ++i)
+    int64_t* const counts[] = {&s.read,   &s.migrated, &s.alreadyThere, &s.refused,
+                               &s.failed, &s.leftOut,  &s.notReached};
+    for (int i = 0; i < 7; ++i)
         *counts[i] = Number(f[3 + i], line);
     bool ok = false;
-    s.seconds = f[9].toDouble(&ok);
-    if (!ok) throw Exception(QString("report line %1: \"%2\" is not seconds").arg(line).arg(f[9]));
+    s.seconds = f[10].toDouble(&ok);
+    if (!ok) throw Exception(QString("report line %1: \"%2\" is not seconds").arg(line).arg(f[10]));
+    s.state = f[11];
     return s;
 }
 
@@ -54,9 +54,10 @@ Report ParseReport(const QString& text) {
     bool steps = false, losses = false;
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+        // The room of the counts of a job at work is padded with blanks.
+        const QString line = lines[i].trimmed().isEmpty() ? QString() : lines[i];
         const int number = i + 1;
-        if (section == Section::End) {
+        if (section == Section::End && line != kLossHeader) {
             if (!line.isEmpty()) report.end << line;
         } else if (line == kStepHeader) {
             section = Section::Steps;
@@ -68,7 +69,7 @@ Report ParseReport(const QString& text) {
             section = Section::None; // a blank line ends a block
         } else if (section == Section::Steps || section == Section::Losses) {
             const QStringList f = line.split('\t');
-            const qsizetype want = section == Section::Steps ? 10 : 6;
+            const qsizetype want = section == Section::Steps ? 12 : 6;
             if (f.size() != want)
                 throw Exception(QString("report line %1: %2 fields, not %3: %4")
                                     .arg(number)
@@ -103,14 +104,15 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
     const bool finished = report.end.value(0) == QString::fromUtf8("concluída");
     if (!finished) out << "the job did not finish: " + report.end.join(" / ");
     for (const ReportStep& s : report.steps) {
-        const int64_t parts = s.migrated + s.refused + s.failed + s.leftOut + s.notReached;
+        const int64_t parts = s.migrated + s.alreadyThere + s.refused + s.failed + s.leftOut + s.notReached;
         if (parts != s.read || s.migrated < 0 || s.refused < 0 || s.failed < 0 || s.leftOut < 0 ||
             s.notReached < 0)
-            out << QString("%1: read %2 but migrated %3 + refused %4 + failed %5 + left out %6 + not "
-                           "reached %7 = %8")
+            out << QString("%1: read %2 but migrated %3 + already there %4 + refused %5 + failed %6 + left "
+                           "out %7 + not reached %8 = %9")
                        .arg(s.name)
                        .arg(s.read)
                        .arg(s.migrated)
+                       .arg(s.alreadyThere)
                        .arg(s.refused)
                        .arg(s.failed)
                        .arg(s.leftOut)
@@ -118,12 +120,18 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
                        .arg(parts);
         else if (finished && s.notReached != 0)
             out << QString("%1: the job finished with %2 rows not reached").arg(s.name).arg(s.notReached);
-        int64_t leftOutLines = 0, failedLines = 0;
+        int64_t leftOutLines = 0, failedLines = 0, alreadyThereLines = 0;
         for (const ReportLoss& l : report.losses) {
             if (l.step != s.name) continue;
-            leftOutLines += LeftOut(l.situation);
+            leftOutLines += kLeftOutKinds.contains(l.situation);
             failedLines += l.situation == kFailed;
+            alreadyThereLines += l.situation == kAlreadyThere;
         }
+        if (alreadyThereLines != s.alreadyThere)
+            out << QString("%1: %2 rows already in the destination, %3 lines name one")
+                       .arg(s.name)
+                       .arg(s.alreadyThere)
+                       .arg(alreadyThereLines);
         if (leftOutLines != s.leftOut)
             out << QString("%1: %2 rows left out, %3 lines name one")
                        .arg(s.name)
@@ -148,7 +156,10 @@ QStringList ReportFailures(const Report& report, const std::map<QString, int64_t
     for (const ReportLoss& l : report.losses) {
         const bool known = std::any_of(report.steps.begin(), report.steps.end(),
                                        [&](const ReportStep& s) { return s.name == l.step; });
-        if (known && (LeftOut(l.situation) || l.situation == kFailed || l.situation == kRefused)) continue;
+        if (known &&
+            (kLeftOutKinds.contains(l.situation) || l.situation == kFailed || l.situation == kRefused ||
+             l.situation == kAlreadyThere || kUncounted.contains(l.situation)))
+            continue;
         if (strange++ == 0)
             out << QString("a line of a row that did not arrive names step \"%1\", situation \"%2\" (key %3)")
                        .arg(l.step, l.situation, l.key);

@@ -12,8 +12,9 @@
 struct ReportStep {
     QString name, sourceTable;
     int64_t inTable = -1; // "?" when the legacy table could not be counted
-    int64_t read = 0, migrated = 0, refused = 0, failed = 0, leftOut = 0, notReached = 0;
+    int64_t read = 0, migrated = 0, alreadyThere = 0, refused = 0, failed = 0, leftOut = 0, notReached = 0;
     double seconds = 0;
+    QString state; // concluída, interrompida, não executada; while the job works em andamento, não iniciada
 };
 
 struct ReportLoss {

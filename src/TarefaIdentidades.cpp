@@ -1,14 +1,14 @@
 // The end of every job: identity keys of the destination brought past the keys the job gave.
-#include "uImportacao.h"
+#include "Tarefa.h"
 
-QString Tfrm_Importacao::ReiniciarIdentidades() {
+QString TTarefa::ReiniciarIdentidades() {
     // The rows are written with the keys the steps give; the management system's own inserts draw
     // from the identity, which would start at a key already taken.
     std::vector<TIBDatabase::TIdentityRestart> reinicios;
     // A connection let go as lost is not opened again behind the operator's back.
-    if (!DB_DESTINO.Connected()) return {};
+    if (!destino_.Connected()) return {};
     try {
-        reinicios = DB_DESTINO.RestartIdentities(TR_DESTINO);
+        reinicios = destino_.RestartIdentities(trDestino_);
     } catch (const EStopRequested&) {
         return {}; // the program ends now; the identities wait for the next job
     } catch (const EIBError& e) {

@@ -1,0 +1,166 @@
+#include "Tarefa.h"
+
+#include "DataSet.h"
+#include "Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TTarefa::TTarefa(TApplication& application, TIBDatabase& destino, TIBDatabase& origem,
+                 TIBTransaction& trDestino, TRefusals& recusas)
+    : application_(application), destino_(destino), origem_(origem), trDestino_(trDestino),
+      recusas_(recusas) {}
+
+void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& plano,
+                       const std::function<void()>& trabalho) {
+    if (trabalhando_ || encerrando_) return; // one run or command at a time
+    const QFileInfo destino(destino_.DatabaseName);
+    std::vector<TRelatorio::EtapaPlanejada> planejadas;
+    {
+        // Every step the job means to run has its line, with the rows its table holds: counted
+        // now, before anything is written; a stop waits for the counts.
+        TStopHold hold(application_.StopRequest());
+        for (const TEtapa& etapa : plano) {
+            qint64 naTabela = -1;
+            try {
+                etapa.contagem->Close();
+                etapa.contagem->SetSQL("SELECT COUNT(*) AS LINHAS FROM " + etapa.tabelaOrigem);
+                etapa.contagem->Open();
+                naTabela = etapa.contagem->FieldByName("LINHAS").AsLargeInt();
+                etapa.contagem->Close();
+            } catch (const std::exception&) {
+                // the step itself will say what is wrong with its table
+            }
+            planejadas.push_back({etapa.nome, etapa.tabelaOrigem, etapa.tabelaDestino, naTabela});
+        }
+    }
+    try {
+        Relatorio.Abrir(destino.absolutePath(),
+                        {descricao.nome, descricao.legenda, descricao.marcadas, application_.ExeName(),
+                         QFileInfo(origem_.DatabaseName).absoluteFilePath(), destino.absoluteFilePath()},
+                        planejadas);
+    } catch (const std::exception& e) {
+        application_.ShowException(e); // nothing was written: the job does not start
+        return;
+    }
+    try {
+        Relatorio.Sincronizar(destino_.Connected() && destino_.Attachment().ForcedWrites());
+    } catch (const std::exception&) {
+        Relatorio.Sincronizar(true); // unknown: the safe way
+    }
+    const QString relatorio = "Relatório: " + QDir::toNativeSeparators(Relatorio.Caminho());
+    trabalhando_ = true;
+    etapa_.clear();
+    fonte_ = nullptr;
+    if (OnTrabalhando) OnTrabalhando(true);
+    recusas_.Clear();
+    destino_.SetJournal(&Relatorio);
+    // A box's wait for the operator is no step's own time.
+    application_.OnBoxWaited = [this](double segundos) { Relatorio.Pausa(segundos); };
+    std::optional<QString> erro;
+    try {
+        trabalho();
+        ContarLidas();
+    } catch (const EStopRequested&) {
+        // the job stopped for a signal: the program ends below
+    } catch (const std::exception& e) {
+        // A lost connection is told as one, whatever code its failure carries.
+        erro = ConexoesPerdidas(e).value_or(ExceptionMessage(e));
+    }
+    application_.OnBoxWaited = nullptr;
+    destino_.SetJournal(nullptr);
+    QString identidades;
+    if (!application_.StopRequested()) {
+        try {
+            identidades = ReiniciarIdentidades();
+        } catch (const std::exception& e) {
+            erro = (erro ? *erro + '\n' : QString()) + ExceptionMessage(e);
+        }
+        // The report is whole before any box waits for the operator.
+        QString falhaDoRelatorio;
+        try {
+            if (!identidades.isEmpty()) Relatorio.Nota(identidades);
+            if (erro)
+                Relatorio.Falhar(*erro);
+            else
+                Relatorio.Concluir();
+        } catch (const std::exception& e) {
+            falhaDoRelatorio = ExceptionMessage(e);
+        }
+        if (!falhaDoRelatorio.isEmpty()) {
+            // A job whose only failure is its report says so all the same.
+            erro = (erro ? *erro + '\n' : QString()) + falhaDoRelatorio;
+            application_.Show(ErrorBoxText(*erro), TMsgIcon::Error);
+        } else if (erro) {
+            application_.Show(ErrorBoxText(*erro) + '\n' + relatorio, TMsgIcon::Error);
+        }
+        // Look-ups held in memory are let go: the next job reads what the destination holds then.
+        destino_.ReleaseHeldRows();
+        if (OnDescartarEntrada) OnDescartarEntrada();
+    }
+    // A stop signal that came while the job worked, or while its error box waited, ends the
+    // program as one that stopped the job does.
+    if (const int signal = application_.StopRequested()) {
+        EncerrarPorSinal(signal);
+        return;
+    }
+    trabalhando_ = false;
+    if (OnTrabalhando) OnTrabalhando(false);
+    QStringList fim;
+    if (!recusas_.IsEmpty()) fim << recusas_.Summary();
+    if (!identidades.isEmpty()) fim << identidades;
+    if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
+}
+
+void TTarefa::ContarLidas() {
+    if (lidasDitas_ || !fonte_ || !fonte_->Active()) return;
+    Relatorio.Lidas(fonte_->RecordCount());
+    lidasDitas_ = true;
+}
+
+void TTarefa::IniciarEtapa(const QString& nome, const TDataSet& origem) {
+    ContarLidas();
+    etapa_ = nome;
+    fonte_ = &origem;
+    lidasDitas_ = false;
+    Relatorio.Etapa(nome);
+}
+
+TTarefa::TLinha TTarefa::Linha(const QString& chave) {
+    return Linha([chave] { return chave; });
+}
+
+TTarefa::TLinha TTarefa::Linha(std::function<QString()> chave) {
+    if (TStopRequest* stop = application_.StopRequest()) stop->Check(); // between two rows
+    ContarLidas();
+    Relatorio.InicioDaLinha(std::move(chave));
+    return TLinha(this);
+}
+
+TTarefa::TLinha::TLinha(TTarefa* tarefa)
+    : tarefa_(tarefa), hold_(tarefa->application_.StopRequest()), excecoes_(std::uncaught_exceptions()) {}
+
+TTarefa::TLinha::TLinha(TLinha&& other) noexcept
+    : tarefa_(other.tarefa_), hold_(std::move(other.hold_)), excecoes_(other.excecoes_) {
+    other.tarefa_ = nullptr;
+}
+
+TTarefa::TLinha::~TLinha() {
+    if (tarefa_) tarefa_->Relatorio.FimDaLinha(std::uncaught_exceptions() > excecoes_);
+}
+
+void TTarefa::TLinha::DeixadaDeFora(const QString& motivo, const QString& situacao) {
+    tarefa_->Relatorio.DeixadaDeFora(motivo, situacao);
+}
+
+void TTarefa::TLinha::JaNoDestino(const QString& motivo) {
+    tarefa_->Relatorio.JaNoDestino(motivo);
+}
+
+void TTarefa::TLinha::ComFalha(const QString& motivo) {
+    tarefa_->Relatorio.ComFalha(motivo);
+}
+
+void TTarefa::TLinha::Migrada() {
+    tarefa_->Relatorio.Migrada();
+}
