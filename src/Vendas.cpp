@@ -67,13 +67,17 @@ private:
 };
 } // namespace
 
-// The legacy customers are read once per run; each destination code is asked once.
+// The legacy customers are read once per run; each destination code is asked once per run.
 TClienteResolvido Tfrm_Importacao::ClienteDoDestino(const QString& codigo, int numero) {
-    if (!VendasDaTarefa.ClientesLidos()) {
+    // The customer step's own set, when it is open, holds the rows that step walks.
+    const int tamanhoNome = CDS_CLIENTE.FieldByName("CLI_NOME").Size();
+    if (!VendasDaTarefa.ClientesLidos() && CDS_ORIGEM_CLIENTE.Active()) {
+        VendasDaTarefa.LerClientes(CDS_ORIGEM_CLIENTE, tamanhoNome);
+    } else if (!VendasDaTarefa.ClientesLidos()) {
         Q_ORIGEM.Close();
         Q_ORIGEM.SetSQL("SELECT CLI_CODIGO, CLI_DESCRICAO FROM LJ_CLIEN ORDER BY CLI_CODIGO");
         Q_ORIGEM.Open();
-        VendasDaTarefa.LerClientes(Q_ORIGEM, CDS_CLIENTE.FieldByName("CLI_NOME").Size());
+        VendasDaTarefa.LerClientes(Q_ORIGEM, tamanhoNome);
         Q_ORIGEM.Close();
     }
     auto nomeNoDestino = [this](int n) {

@@ -38,9 +38,12 @@ void TVendasDaTarefa::LerClientes(TDataSet& origem, int tamanhoNome) {
     clientes_.clear();
     porCodigo_.clear();
     porNumero_.clear();
-    for (origem.First(); !origem.Eof(); origem.Next()) {
-        ClienteDaOrigem c{Trim(origem.FieldByName("CLI_CODIGO").AsString()),
-                          origem.FieldByName("CLI_DESCRICAO").AsString().left(tamanhoNome)};
+    // Read by position: the set's current row (a grid may show it) does not move.
+    const int codigo = origem.FieldByName("CLI_CODIGO").Index();
+    const int descricao = origem.FieldByName("CLI_DESCRICAO").Index();
+    for (int linha = 0; linha < origem.RecordCount(); ++linha) {
+        ClienteDaOrigem c{Trim(ValueText(origem.ValueAt(linha, codigo))),
+                          ValueText(origem.ValueAt(linha, descricao)).left(tamanhoNome)};
         const int indice = static_cast<int>(clientes_.size());
         if (!porCodigo_.contains(c.codigo)) porCodigo_.insert(c.codigo, indice);
         // Only a row the customer step writes can take its number.

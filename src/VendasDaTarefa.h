@@ -39,8 +39,8 @@ class TVendasDaTarefa {
 public:
     // --- customers -----------------------------------------------------------------------------
     bool ClientesLidos() const { return clientesLidos_; }
-    // Takes the legacy customers from a set holding CLI_CODIGO and CLI_DESCRICAO in the customer
-    // step's order; each name as that step writes it, cut to `tamanhoNome`.
+    // Takes the legacy customers from an open set holding CLI_CODIGO and CLI_DESCRICAO in the
+    // customer step's order; each name as that step writes it, cut to `tamanhoNome`.
     void LerClientes(TDataSet& origem, int tamanhoNome);
     // The destination customer of the legacy code `codigo` (read as the number `numero`).
     // `nomeNoDestino` gives the stored name of a destination code (none: no such customer); it is
