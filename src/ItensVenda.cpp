@@ -1,5 +1,6 @@
 // Step 5, second half: the legacy sale items become rows of SCA_ITEMSAIDA under the header of
-// the same sale number and the product of the same generated code.
+// their own sale (its number in its establishment) and the product of the same generated code;
+// an item an earlier run wrote under that header is not written again.
 #include "Padroes.h"
 #include "uImportacao.h"
 
