@@ -74,11 +74,20 @@ TClienteResolvido Tfrm_Importacao::ClienteDoDestino(const QString& codigo, int n
     if (!VendasDaTarefa.ClientesLidos() && CDS_ORIGEM_CLIENTE.Active()) {
         VendasDaTarefa.LerClientes(CDS_ORIGEM_CLIENTE, tamanhoNome);
     } else if (!VendasDaTarefa.ClientesLidos()) {
-        Q_ORIGEM.Close();
-        Q_ORIGEM.SetSQL("SELECT CLI_CODIGO, CLI_DESCRICAO FROM LJ_CLIEN ORDER BY CLI_CODIGO");
-        Q_ORIGEM.Open();
-        VendasDaTarefa.LerClientes(Q_ORIGEM, tamanhoNome);
-        Q_ORIGEM.Close();
+        auto ler = [&](const QString& colunas) {
+            Q_ORIGEM.Close();
+            Q_ORIGEM.SetSQL("SELECT " + colunas + " FROM LJ_CLIEN ORDER BY CLI_CODIGO");
+            Q_ORIGEM.Open();
+            VendasDaTarefa.LerClientes(Q_ORIGEM, tamanhoNome);
+            Q_ORIGEM.Close();
+        };
+        // A name the connection cannot carry does not end the run: the codes are read alone.
+        try {
+            ler("CLI_CODIGO, CLI_DESCRICAO");
+        } catch (const EIBError&) {
+            if (DB_ORIGEM.ConnectionLost()) throw;
+            ler("CLI_CODIGO");
+        }
     }
     auto nomeNoDestino = [this](int n) {
         QR_DEST.Close();

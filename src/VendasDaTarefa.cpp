@@ -40,14 +40,16 @@ void TVendasDaTarefa::LerClientes(TDataSet& origem, int tamanhoNome) {
     porNumero_.clear();
     // Read by position: the set's current row (a grid may show it) does not move.
     const int codigo = origem.FieldByName("CLI_CODIGO").Index();
-    const int descricao = origem.FieldByName("CLI_DESCRICAO").Index();
+    const TField* descricao = origem.FindField("CLI_DESCRICAO");
+    semNomes_ = descricao == nullptr;
     for (int linha = 0; linha < origem.RecordCount(); ++linha) {
         ClienteDaOrigem c{Trim(ValueText(origem.ValueAt(linha, codigo))),
-                          ValueText(origem.ValueAt(linha, descricao)).left(tamanhoNome)};
+                          semNomes_ ? QString()
+                                    : ValueText(origem.ValueAt(linha, descricao->Index())).left(tamanhoNome)};
         const int indice = static_cast<int>(clientes_.size());
         if (!porCodigo_.contains(c.codigo)) porCodigo_.insert(c.codigo, indice);
         // Only a row the customer step writes can take its number.
-        if (const auto numero = Numero(c.codigo); numero && !Trim(c.nome).isEmpty())
+        if (const auto numero = Numero(c.codigo); numero && (semNomes_ || !Trim(c.nome).isEmpty()))
             porNumero_[*numero].push_back(indice);
         clientes_.push_back(std::move(c));
     }
@@ -72,7 +74,7 @@ TClienteResolvido TVendasDaTarefa::Cliente(const QString& codigo, int numero,
         if (!estaNaOrigem) return deixar(QString("cliente %1 não está na origem").arg(c));
         if (!etapaDeClientes) return deixar(QString("cliente %1 não está no destino").arg(c));
         QString porque;
-        if (Trim(clientes_[*naOrigem].nome).isEmpty())
+        if (!semNomes_ && Trim(clientes_[*naOrigem].nome).isEmpty())
             porque = "deixado de fora: nome em branco";
         else if (!candidatos.empty() && clientes_[candidatos.front()].codigo != c)
             porque = QString("recusado: o código %1 é do cliente %2 da origem")
@@ -86,7 +88,8 @@ TClienteResolvido TVendasDaTarefa::Cliente(const QString& codigo, int numero,
     // The destination record is the legacy customer whose name it holds: the first of them in
     // the customer step's order took the number.
     for (int candidato : candidatos) {
-        if (!MesmoNome(clientes_[candidato].nome, *nome)) continue;
+        // Without the names, the order alone: the first took the number.
+        if (!semNomes_ && !MesmoNome(clientes_[candidato].nome, *nome)) continue;
         if (clientes_[candidato].codigo == c) return {numero, {}};
         return deixar(QString("cliente %1: o código %2 no destino é do cliente %3 da origem")
                           .arg(c)

@@ -40,7 +40,8 @@ public:
     // --- customers -----------------------------------------------------------------------------
     bool ClientesLidos() const { return clientesLidos_; }
     // Takes the legacy customers from an open set holding CLI_CODIGO and CLI_DESCRICAO in the
-    // customer step's order; each name as that step writes it, cut to `tamanhoNome`.
+    // customer step's order; each name as that step writes it, cut to `tamanhoNome`. A set without
+    // the names (they could not be read) leaves the order alone to say whose a number is.
     void LerClientes(TDataSet& origem, int tamanhoNome);
     // The destination customer of the legacy code `codigo` (read as the number `numero`).
     // `nomeNoDestino` gives the stored name of a destination code (none: no such customer); it is
@@ -82,6 +83,7 @@ private:
         QString nome;   // as the customer step writes it
     };
     bool clientesLidos_ = false;
+    bool semNomes_ = false;
     std::vector<ClienteDaOrigem> clientes_;
     QHash<QString, int> porCodigo_;          // the first legacy row of a code
     QHash<int, std::vector<int>> porNumero_; // rows the customer step would write, by number

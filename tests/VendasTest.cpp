@@ -676,3 +676,18 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"NoSegundoItem", "UPDATE LJ_ITVEN SET ITV_QUANTIDADE = 1E300 WHERE ITV_CODIGO = 'P2'",
                     "UPDATE LJ_ITVEN SET ITV_QUANTIDADE = 2 WHERE ITV_CODIGO = 'P2'"}),
     [](const ::testing::TestParamInfo<Interrupcao>& info) { return std::string(info.param.name); });
+
+// A legacy name the connection cannot carry (a UTF8 legacy file) does not end the sales: the
+// customer codes are read alone, and the order of the customer step says whose a number is.
+TEST_F(LojaPequena, ANameTheConnectionCannotCarryDoesNotEndTheSales) {
+    Base();
+    Loja().Exec("ALTER TABLE LJ_CLIEN DROP CLI_DESCRICAO");
+    Loja().Exec("ALTER TABLE LJ_CLIEN ADD CLI_DESCRICAO VARCHAR(45) CHARACTER SET UTF8");
+    Loja().Exec("UPDATE LJ_CLIEN SET CLI_DESCRICAO = CAST(x'C591' AS VARCHAR(4) CHARACTER SET UTF8)");
+    Kelmor().Exec("INSERT INTO SCA_CLIENTE (CLI_CODIGO, CLI_NOME) VALUES (12, 'ANA')");
+    Kelmor().Exec("INSERT INTO SCA_CLIENTE (CLI_CODIGO, CLI_NOME) VALUES (13, 'BIA')");
+    RunSalesAndEntries();
+    EXPECT_TRUE(Errors().empty());
+    CloseForm();
+    EXPECT_EQ(Destino(), DaBase());
+}
