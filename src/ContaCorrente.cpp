@@ -5,7 +5,9 @@
 #include "uImportacao.h"
 
 #include <QHash>
+#include <QSet>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -90,33 +92,52 @@ QString Reais(TCurrency valor) {
     return texto.size() - ponto < 3 ? texto + '0' : texto;
 }
 
-// The receivables the program loaded (CRE_GERADO_POR_CARGA), read once per pass and counted by
-// customer, establishment, document type, emission day and value: each legacy entry found takes
-// one of them, so entries alike (the instalments of one sale) are each recognized once.
+// The receivables the program loaded (CRE_GERADO_POR_CARGA), read once per pass by customer,
+// establishment, document type, emission day and value: each legacy entry found takes one of
+// them, so entries alike (the instalments of one sale) are each recognized once. Whether each has
+// its instalment is read with them: one left without it is completed.
 class ContasNoDestino {
 public:
+    struct Conta {
+        int chave;
+        bool temParcela;
+    };
     explicit ContasNoDestino(TIBQuery& q) {
         q.Close();
-        q.SetSQL("SELECT CRE_CODIGO_CLIENTE, CRE_CODIGO_EMPRESA, CRE_CODIGO_TIPODOCUMENTO, CRE_DT_EMISSAO, "
-                 "CRE_VLR_TOTAL_PARCELAS, CRE_GERADO_POR_CARGA FROM SCA_CONTAARECEBER");
+        q.SetSQL(
+            "SELECT CRE_PK_CONTAARECEBER, CRE_CODIGO_CLIENTE, CRE_CODIGO_EMPRESA, CRE_CODIGO_TIPODOCUMENTO, "
+            "CRE_DT_EMISSAO, CRE_VLR_TOTAL_PARCELAS, CRE_GERADO_POR_CARGA FROM SCA_CONTAARECEBER "
+            "ORDER BY CRE_PK_CONTAARECEBER");
         q.Open();
         auto f = [&](const char* coluna) -> TField& { return q.FieldByName(coluna); };
         for (q.First(); !q.Eof(); q.Next()) {
             // A flag of letters, or a BOOLEAN read as 1.
             const QString carga = Trim(f("CRE_GERADO_POR_CARGA").AsString());
             if (carga != "S" && carga != "1") continue;
-            ++quantos_[Chave(f("CRE_CODIGO_CLIENTE").AsInteger(), f("CRE_CODIGO_EMPRESA").AsInteger(),
-                             f("CRE_CODIGO_TIPODOCUMENTO").AsInteger(), f("CRE_DT_EMISSAO").AsDateTime(),
-                             f("CRE_VLR_TOTAL_PARCELAS").AsCurrency())];
+            contas_[Chave(f("CRE_CODIGO_CLIENTE").AsInteger(), f("CRE_CODIGO_EMPRESA").AsInteger(),
+                          f("CRE_CODIGO_TIPODOCUMENTO").AsInteger(), f("CRE_DT_EMISSAO").AsDateTime(),
+                          f("CRE_VLR_TOTAL_PARCELAS").AsCurrency())]
+                .push_back({f("CRE_PK_CONTAARECEBER").AsInteger(), false});
         }
         q.Close();
+        if (contas_.isEmpty()) return;
+        QSet<int> comParcela;
+        q.SetSQL("SELECT DISTINCT PCR_CODIGO_CONTAARECEBER FROM SCA_PARCELACONTAARECEBER");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            comParcela.insert(q.FieldByName("PCR_CODIGO_CONTAARECEBER").AsInteger());
+        q.Close();
+        for (std::vector<Conta>& contas : contas_)
+            for (Conta& c : contas)
+                c.temParcela = comParcela.contains(c.chave);
     }
-    bool Tomar(int cliente, int empresa, int tipo, TDateTime emissao, TCurrency valor) {
-        if (quantos_.isEmpty()) return false;
-        const auto achado = quantos_.find(Chave(cliente, empresa, tipo, emissao, valor));
-        if (achado == quantos_.end() || *achado == 0) return false;
-        --*achado;
-        return true;
+    std::optional<Conta> Tomar(int cliente, int empresa, int tipo, TDateTime emissao, TCurrency valor) {
+        if (contas_.isEmpty()) return std::nullopt;
+        const auto achado = contas_.find(Chave(cliente, empresa, tipo, emissao, valor));
+        if (achado == contas_.end() || achado->empty()) return std::nullopt;
+        const Conta c = achado->front();
+        achado->erase(achado->begin());
+        return c;
     }
 
 private:
@@ -128,7 +149,7 @@ private:
             .arg(DatePart(emissao))
             .arg(valor.units);
     }
-    QHash<QString, int> quantos_;
+    QHash<QString, std::vector<Conta>> contas_;
 };
 
 } // namespace
@@ -230,14 +251,44 @@ void Tfrm_Importacao::MigrarContaCorrente() {
         const int tipo = campo("LAN_TIPO_DEBITO").AsInteger();
         const TipoLancamento& t = TipoDe(tipo);
         const TCurrency valor = ValorLancamento(campo("LAN_VALOR_LANC").AsCurrency(), tipo);
+        const TDateTime vencimento = campo("LAN_DATA_VENCTO").AsDateTime();
+        auto preencherParcela = [&](int conta) {
+            CDS_PCR.Insert();
+            Preencher(CDS_PCR, [&] {
+                pcr("PCR_PK_PARCELACONTAARECEBER").SetAsInteger(ProximoCodigo("GEN_PCR_PK_PARCELACR"));
+                pcr("PCR_CODIGO_CONTAARECEBER").SetAsInteger(conta);
+                pcr("PCR_CODIGO_BANCO").SetAsInteger(1);
+                pcr("PCR_PARCELA").SetAsString(Trim(campo("LAN_PARCELA").AsString()));
+                pcr("PCR_PRAZO").SetAsInteger(Prazo(vencimento, emissao));
+                pcr("PCR_DT_VENCTO").SetAsDateTime(vencimento);
+                pcr("PCR_DT_PRORROGACAO").SetAsDateTime(vencimento);
+                pcr("PCR_VLR_PARCELA").SetAsCurrency(valor);
+                pcr("PCR_VLR_SALDO").SetAsCurrency(valor);
+                pcr("PCR_OBSERVACAO").SetAsString(t.observacao);
+                pcr("PCR_HR_INCLUSAO").SetAsDateTime(Time());
+                CDS_PCR.Post();
+            });
+        };
         // A receivable an earlier run loaded: of its customer, establishment, type, day and value.
-        if (existentes.Tomar(*dono.codigo, *empresa, t.tipoDocumento, emissao, valor.CutTo(2))) {
-            linha.JaNoDestino("conta a receber já no destino");
+        // One an error left without its instalment gets it now.
+        if (const auto ja =
+                existentes.Tomar(*dono.codigo, *empresa, t.tipoDocumento, emissao, valor.CutTo(2))) {
+            if (ja->temParcela) {
+                linha.JaNoDestino(
+                    QString("conta a receber já no destino (CRE_PK_CONTAARECEBER %1)").arg(ja->chave));
+            } else {
+                DescarteSeFalhar descarte(CDS_CRE, CDS_PCR);
+                preencherParcela(ja->chave);
+                CDS_PCR.ApplyUpdates(0);
+                linha.JaNoDestino(
+                    QString("conta a receber já no destino (CRE_PK_CONTAARECEBER %1); sua parcela, "
+                            "que faltava, foi gravada")
+                        .arg(ja->chave));
+            }
             origem.Next();
             continue;
         }
         const QString documento = DocumentoUnico(campo(t.campoNumero).AsString());
-        const TDateTime vencimento = campo("LAN_DATA_VENCTO").AsDateTime();
 
         DescarteSeFalhar descarte(CDS_CRE, CDS_PCR);
         CDS_CRE.Insert();
@@ -256,22 +307,7 @@ void Tfrm_Importacao::MigrarContaCorrente() {
             if (saida > 0) cre("CRE_NR_SAIDA").SetAsInteger(saida);
             CDS_CRE.Post();
         });
-
-        CDS_PCR.Insert();
-        Preencher(CDS_PCR, [&] {
-            pcr("PCR_PK_PARCELACONTAARECEBER").SetAsInteger(ProximoCodigo("GEN_PCR_PK_PARCELACR"));
-            pcr("PCR_CODIGO_CONTAARECEBER").SetAsInteger(cre("CRE_PK_CONTAARECEBER").AsInteger());
-            pcr("PCR_CODIGO_BANCO").SetAsInteger(1);
-            pcr("PCR_PARCELA").SetAsString(Trim(campo("LAN_PARCELA").AsString()));
-            pcr("PCR_PRAZO").SetAsInteger(Prazo(vencimento, emissao));
-            pcr("PCR_DT_VENCTO").SetAsDateTime(vencimento);
-            pcr("PCR_DT_PRORROGACAO").SetAsDateTime(vencimento);
-            pcr("PCR_VLR_PARCELA").SetAsCurrency(valor);
-            pcr("PCR_VLR_SALDO").SetAsCurrency(valor);
-            pcr("PCR_OBSERVACAO").SetAsString(t.observacao);
-            pcr("PCR_HR_INCLUSAO").SetAsDateTime(Time());
-            CDS_PCR.Post();
-        });
+        preencherParcela(cre("CRE_PK_CONTAARECEBER").AsInteger());
 
         // The receivable goes first. An instalment whose receivable was refused would belong to
         // no receivable: it is dropped and counted with the refusals.

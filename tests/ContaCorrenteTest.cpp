@@ -320,13 +320,15 @@ TEST_F(ContaCorrente, DocumentNumbersAreMadeUniquePerCustomerAsTexts) {
 }
 
 // A second run recognizes each receivable the first loaded, the two alike of one customer, day
-// and value each once, and writes nothing.
-TEST_F(ContaCorrente, ASecondRunRecognizesEveryEntryAndWritesNothing) {
+// and value each once, and writes nothing but the instalment one of them had lost.
+TEST_F(ContaCorrente, ASecondRunRecognizesEveryEntryAndWritesOnlyWhatIsMissing) {
     Customer(42);
     Entry({.codigo = QString("000001"), .emissao = Day(2020, 1, 1)});
     Entry({.codigo = QString("000002"), .emissao = Day(2020, 1, 2)});
     Entry({.codigo = QString("000003"), .emissao = Day(2020, 1, 2), .parcela = QString("2")});
     RunReceivablesOnly();
+    Kelmor().Exec("DELETE FROM SCA_PARCELACONTAARECEBER WHERE PCR_CODIGO_CONTAARECEBER = (SELECT "
+                  "CRE_PK_CONTAARECEBER FROM SCA_CONTAARECEBER WHERE CRE_NR_DOCUMENTO = '000001')");
     Run();
     EXPECT_TRUE(boxes.empty());
     const Report second = ReadReport(JobReports(Dir()).last());
@@ -344,6 +346,10 @@ TEST_F(ContaCorrente, ASecondRunRecognizesEveryEntryAndWritesNothing) {
     CloseForm();
     std::vector<std::pair<int64_t, QString>> expected{{42, "000001"}, {42, "000002"}, {42, "000003"}};
     EXPECT_EQ(Documents(), expected);
+    const std::map<QString, TRow> parcelas = ByDocument("PCR_PARCELA, PCR_VLR_PARCELA");
+    ASSERT_EQ(parcelas.size(), 3u);
+    EXPECT_EQ(Str(parcelas.at("000001")[0]), "1");
+    EXPECT_EQ(Num(parcelas.at("000001")[1]), 100);
     EXPECT_EQ(Kelmor().Count("SCA_PARCELACONTAARECEBER"), 3);
 }
 
