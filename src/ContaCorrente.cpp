@@ -222,7 +222,9 @@ void Tfrm_Importacao::MigrarContaCorrente() {
         if (venda) {
             if (const TVendasDaTarefa::Venda* doNumero = VendasDaTarefa.Vendas(*empresa, *venda)) {
                 const TVendasDaTarefa::Dia* daVenda = TVendasDaTarefa::DoDia(*doNumero, dia, true);
-                if (doNumero->numero != Trim(numeroVenda)) {
+                // Named by the number of a sale that reduces to another's: not the other's entry.
+                if (doNumero->numero != Trim(numeroVenda) &&
+                    VendasDaTarefa.EhReduzida(*empresa, numeroVenda)) {
                     linha.DeixadaDeFora(QString("a venda %1 reduz-se à venda %2 do estabelecimento %3")
                                             .arg(Trim(numeroVenda), doNumero->numero, Trim(estabelecimento)));
                     origem.Next();

@@ -122,7 +122,8 @@ void Tfrm_Importacao::MigrarItensVenda() {
         }
         v.empresa = *empresa;
         if (const TVendasDaTarefa::Venda* doNumero = VendasDaTarefa.Vendas(*empresa, *nr)) {
-            if (doNumero->numero != Trim(numero)) {
+            // Named by the number of a sale that reduces to another's: not the other's items.
+            if (doNumero->numero != Trim(numero) && VendasDaTarefa.EhReduzida(*empresa, numero)) {
                 v.motivo = QString("o número %1 reduz-se ao da venda %2 do estabelecimento %3: seus itens "
                                    "não vão para ela")
                                .arg(Trim(numero), doNumero->numero, Trim(estabelecimento));

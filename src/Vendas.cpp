@@ -156,6 +156,7 @@ void Tfrm_Importacao::MigrarVendas() {
         // same, or the same sale entered twice, is named and gives none.
         TVendasDaTarefa::Venda& doNumero = VendasDaTarefa.VendasDe(*empresa, *nr, Trim(numero));
         if (doNumero.numero != Trim(numero)) {
+            VendasDaTarefa.Reduzida(*empresa, numero);
             linha.DeixadaDeFora(QString("o número %1 reduz-se ao da venda %2 do estabelecimento %3")
                                     .arg(Trim(numero), doNumero.numero, Trim(estabelecimento)));
             origem.Next();

@@ -136,3 +136,7 @@ const QString* TVendasDaTarefa::FalhaDe(const QString& estabelecimento, const QS
     const auto f = falhas_.constFind(Trim(estabelecimento) + '|' + Trim(numero));
     return f == falhas_.constEnd() ? nullptr : &*f;
 }
+
+QString TVendasDaTarefa::Texto(int estabelecimento, const QString& numero) {
+    return QString::number(estabelecimento) + '|' + Trim(numero);
+}

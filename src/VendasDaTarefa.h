@@ -73,6 +73,14 @@ public:
     // A sale whose establishment or number could not be read: its dependants name it.
     void Falhou(const QString& estabelecimento, const QString& numero, const QString& motivo);
     const QString* FalhaDe(const QString& estabelecimento, const QString& numero) const;
+    // A legacy sale whose number reduces to another's of its establishment: it has no header, and
+    // what names it by its own number text is not taken for the other.
+    void Reduzida(int estabelecimento, const QString& numero) {
+        reduzidas_.insert(Texto(estabelecimento, numero));
+    }
+    bool EhReduzida(int estabelecimento, const QString& numero) const {
+        return reduzidas_.contains(Texto(estabelecimento, numero));
+    }
     // A header key given to a legacy sale of this run: never taken for another one.
     void Cabecalho(int chave) { chaves_.insert(chave); }
     bool DaTarefa(int chave) const { return chaves_.contains(chave); }
@@ -92,4 +100,6 @@ private:
     QHash<qint64, Venda> vendas_; // by establishment and number
     QHash<QString, QString> falhas_;
     QSet<int> chaves_;
+    QSet<QString> reduzidas_;
+    static QString Texto(int estabelecimento, const QString& numero);
 };

@@ -554,13 +554,16 @@ const LinhaEstranha kLinhasEstranhas[] = {
          l.Venda("100", "00012", Day(2014, 1, 4), 20);
          l.Item("000100", "P1", 1, 10, Day(2014, 1, 4));
          l.Item("100", "P2", 2, 20, Day(2014, 1, 4));
+         l.Lancamento("L3", "00012", "100", Day(2014, 1, 4), 20, 1);
      },
      {"H|1|100|12|10", "I|1|100|1|1|1|10"},
      {},
      {{kVendas, "100 (estabelecimento 01)", "deixada de fora",
        "o número 100 reduz-se ao da venda 000100 do estabelecimento 01"},
       {kItens, "venda 100, item P2 (fornecedor 0001, estabelecimento 01)", "deixada de fora",
-       "o número 100 reduz-se ao da venda 000100 do estabelecimento 01"}}},
+       "o número 100 reduz-se ao da venda 000100 do estabelecimento 01"},
+      {kContas, "L3 (cliente 00012, estabelecimento 01)", "deixada de fora",
+       "a venda 100 reduz-se à venda 000100 do estabelecimento 01"}}},
     {"CabecalhoRepetido",
      [](LojaPequena& l) { l.Venda("000001", "00012", Day(2014, 1, 2), 30); },
      {},
