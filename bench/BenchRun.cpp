@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Firebird.h"
+#include "Verificacao.h"
 #include "uImportacao.h"
 
 #include <QCheckBox>
@@ -163,6 +164,14 @@ RunFigures RunForm(const QString& dir, StatementRecorder& recorder,
 
     measure(
         "abrir", [&] { form.show(); }, none, false);
+    // What a run of every step checks before its first write, on the store as it stands.
+    measure(
+        "verificar",
+        [&] {
+            Verificar(form, {QString::fromUtf8("Funcionários"), "Clientes", "Fornecedores", "Produtos",
+                             "Vendas", "Conta Corrente"});
+        },
+        none, false);
 
     QCheckBox* const all[] = {form.chk_Funcionarios, form.cb_Cliente, form.chk_Fornecedores,
                               form.chk_Produtos,     form.chk_Vendas, form.chk_ContaCorrente};

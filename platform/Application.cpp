@@ -3,11 +3,13 @@
 #include "Errors.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -68,12 +70,29 @@ private:
 constexpr int kDiscardMs = 200;
 } // namespace
 
-void TQtMessageBoxes::Show(const QString& text, TMsgIcon icon) {
-    QMessageBox box(icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QCoreApplication::applicationName(), text, QMessageBox::Ok);
+namespace {
+QMessageBox::Icon QtIcon(TMsgIcon icon) {
+    return icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+}
+} // namespace
+
+void TQtMessageBoxes::Exec(QMessageBox& box) {
     open_.push_back(&box);
     box.exec();
     open_.pop_back();
+}
+
+void TQtMessageBoxes::Show(const QString& text, TMsgIcon icon) {
+    QMessageBox box(QtIcon(icon), QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    Exec(box);
+}
+
+bool TQtMessageBoxes::ShowSilenceable(const QString& text, TMsgIcon icon) {
+    QMessageBox box(QtIcon(icon), QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    auto* tick = new QCheckBox(QStringLiteral("Não mostrar mais nesta tarefa"));
+    box.setCheckBox(tick); // the box owns it
+    Exec(box);
+    return tick->isChecked();
 }
 
 void TQtMessageBoxes::CloseOpen() {
@@ -95,6 +114,31 @@ void TApplication::Show(const QString& text, TMsgIcon icon) {
     boxes_->Show(text, icon);
     if (OnBoxWaited)
         OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+}
+
+void TApplication::ShowOfKind(const QString& kind, const QString& text, TMsgIcon icon) {
+    if (StopRequested()) return;
+    auto silenced = std::find_if(silenced_.begin(), silenced_.end(),
+                                 [&](const TSilencedKind& k) { return k.kind == kind; });
+    if (silenced != silenced_.end()) {
+        ++silenced->notShown;
+        return;
+    }
+    const auto shown = std::chrono::steady_clock::now();
+    const bool silence = boxes_->ShowSilenceable(text, icon);
+    if (OnBoxWaited)
+        OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+    if (silence) silenced_.push_back({kind, 0});
+}
+
+QString TApplication::SilencedSummary() const {
+    QStringList lines;
+    for (const TSilencedKind& k : silenced_)
+        if (k.notShown > 0) lines << QString("  %1: %2").arg(k.kind).arg(k.notShown);
+    if (lines.isEmpty()) return {};
+    lines.prepend(QStringLiteral("Mensagens não mostradas nesta tarefa (\"Não mostrar mais nesta tarefa\"); "
+                                 "as linhas estão no relatório:"));
+    return lines.join('\n');
 }
 
 void TApplication::Terminate(int exitCode, const QString& line) {

@@ -21,6 +21,11 @@ public:
     virtual ~TMessageBoxes() = default;
     // Shows a modal box and returns when the operator has closed it.
     virtual void Show(const QString& text, TMsgIcon icon) = 0;
+    // The same box with the tick box "Não mostrar mais nesta tarefa"; whether the operator ticked it.
+    virtual bool ShowSilenceable(const QString& text, TMsgIcon icon) {
+        Show(text, icon);
+        return false;
+    }
     // Closes the boxes open now, as the operator's OK would.
     virtual void CloseOpen() {}
 };
@@ -29,9 +34,11 @@ public:
 class TQtMessageBoxes : public TMessageBoxes {
 public:
     void Show(const QString& text, TMsgIcon icon) override;
+    bool ShowSilenceable(const QString& text, TMsgIcon icon) override;
     void CloseOpen() override;
 
 private:
+    void Exec(QMessageBox& box);
     std::vector<QMessageBox*> open_; // innermost last
 };
 
@@ -52,6 +59,21 @@ public:
     // Once a stop was requested no box is shown: nobody is left to answer it.
     void Show(const QString& text, TMsgIcon icon);
     void ShowMessage(const QString& text) { Show(text, TMsgIcon::None); }
+    // A box a job shows once per row, of a kind (`kind` names it in the job's closing box): it
+    // carries the tick box "Não mostrar mais nesta tarefa". Once the operator ticks it, the later
+    // boxes of that kind in the same job are not shown, only counted.
+    void ShowOfKind(const QString& kind, const QString& text, TMsgIcon icon = TMsgIcon::None);
+    // A job begins: every kind of box is shown again, and nothing is counted.
+    void BeginJob() { silenced_.clear(); }
+    struct TSilencedKind {
+        QString kind;
+        int notShown = 0; // boxes of the kind not shown since it was silenced
+    };
+    // The kinds silenced in this job, in the order they were silenced.
+    const std::vector<TSilencedKind>& SilencedKinds() const { return silenced_; }
+    // The lines the job's closing box gives them: each kind with the boxes not shown; empty when
+    // no box was left unshown.
+    QString SilencedSummary() const;
     // The default error box: the message with a full stop unless it ends in one or in a
     // character of a lower code.
     void ShowException(const std::exception& e);
@@ -80,6 +102,7 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     TStopRequest* stop_ = nullptr;
     std::optional<int> exitCode_;
+    std::vector<TSilencedKind> silenced_; // of the job under way
 };
 
 // The text the default error box shows for a message.

@@ -1,8 +1,10 @@
 #include "ClientDataSet.h"
 
 #include "InsertedFields.h"
+#include "NamedErrors.h"
 #include "StoredKey.h"
 #include "ValueText.h"
+#include "Win1252.h"
 
 #include <QSet>
 #include <algorithm>
@@ -28,14 +30,78 @@ void TClientDataSet::DoOpen() {
         RebuildIndexes();
         return;
     }
-    FbStatement& st = db_.Prepare(CommandText, tr_);
+    FbStatement* prepared = nullptr;
+    try {
+        prepared = &db_.Prepare(CommandText, tr_);
+    } catch (const EIBError& e) {
+        throw NamedForRead(e, db_, CommandText); // a column or table the file lacks is named
+    }
+    FbStatement& st = *prepared;
     // Each declared field takes the result column of its name.
     std::vector<int> columnOf(Fields().size(), -1);
     for (size_t c = 0; c < st.Columns().size(); ++c)
         if (TField* f = FindField(st.Columns()[c].name)) columnOf[f->Index()] = static_cast<int>(c);
     for (const auto& f : Fields())
-        if (columnOf[f->Index()] < 0) Fail(QString("Field '%1' not found").arg(f->FieldName()));
-    db_.Execute(st, tr_, Params);
+        if (columnOf[f->Index()] < 0) {
+            // Named by the table and the file the operator knows, not by this set.
+            QStringList relations;
+            std::vector<QStringList> columnsOf;
+            for (const FbColumn& c : st.Columns()) {
+                const QString relation = c.relation.isEmpty() ? TablesOf(CommandText).value(0) : c.relation;
+                qsizetype r = relations.indexOf(relation);
+                if (r < 0) {
+                    relations << relation;
+                    columnsOf.emplace_back();
+                    r = relations.size() - 1;
+                }
+                columnsOf[static_cast<size_t>(r)] << c.name;
+            }
+            throw EDatabaseError(MissingColumnMessage(f->FieldName(), relations, columnsOf, FileOf(db_)));
+        }
+    try {
+        db_.Execute(st, tr_, Params);
+        ReadRows(st, columnOf);
+    } catch (const EIBError& e) {
+        // A legacy text the connection's character set cannot carry: the engine refuses the whole
+        // read. Read again as it is, the character is held as '?' and the row goes on.
+        if (!e.Has(isc_transliteration_failed)) throw;
+        // The destination's rows are read in the job's transaction, which another attachment
+        // would not see: its text is named instead.
+        if (!table_.isEmpty()) throw NamedForFetch(e, table_, FileOf(db_));
+        try {
+            st.CloseCursor();
+        } catch (const EIBError&) {
+            // the failed read's cursor is gone already
+        }
+        rows_.clear();
+        ReadRowsWhole(columnOf);
+    }
+    log_.clear();
+    RebuildIndexes();
+}
+
+void TClientDataSet::ReadRowsWhole(const std::vector<int>& columnOf) {
+    const std::unique_ptr<FbAttachment> whole = db_.AttachAgain("UTF8");
+    FbTransaction tr;
+    tr.Start(*whole);
+    FbStatement st(*whole, tr, CommandText);
+    st.Execute(tr, Params);
+    ReadRows(st, columnOf);
+    for (int r = 0; r < RecordCount(); ++r)
+        for (const auto& f : Fields()) {
+            QString* text = std::get_if<QString>(&rows_[r][f->Index()]);
+            if (!text || FitsWin1252(*text)) continue;
+            const FbColumn& column = st.Columns()[columnOf[f->Index()]];
+            const QString table =
+                column.relation.isEmpty() ? TablesOf(CommandText).value(0) : column.relation;
+            TAlteredText altered{TAlteredText::Kind::Replaced, table, f->FieldName(), *text,
+                                 CarriedAsWin1252(*text)};
+            *text = altered.held;
+            HoldAltered(r, f->Index(), std::move(altered));
+        }
+}
+
+void TClientDataSet::ReadRows(FbStatement& st, const std::vector<int>& columnOf) {
     // A source set holds a whole legacy table. Its texts repeat a lot (establishments, suppliers,
     // the sale of consecutive items): equal texts of a column share one copy.
     std::vector<QSet<QString>> seen(Fields().size());
@@ -60,8 +126,18 @@ void TClientDataSet::DoOpen() {
         }
         rows_.push_back(std::move(row));
     }
-    log_.clear();
-    RebuildIndexes();
+}
+
+QString TClientDataSet::Where() const {
+    return table_.isEmpty() ? TablesOf(CommandText).join(", ") : table_;
+}
+
+void TClientDataSet::TextCut(const TField& field, const QString& given, const QString& held) {
+    if (!table_.isEmpty()) db_.TextAltered({TAlteredText::Kind::Cut, table_, field.FieldName(), given, held});
+}
+
+void TClientDataSet::TextHeldAltered(const TAlteredText& text) {
+    db_.TextAltered(text);
 }
 
 void TClientDataSet::DoClose() {
@@ -161,13 +237,19 @@ void TClientDataSet::ApplyChange(const Change& c) {
     for (const auto& f : Fields())
         if (sets[f->Index()]) params.push_back(row[f->Index()]);
     if (!c.inserted) params.insert(params.end(), c.oldKey.begin(), c.oldKey.end());
-    FbStatement& st = db_.Prepare(statement.sql, tr_);
+    FbStatement* prepared = nullptr;
     try {
-        db_.ExecuteWrite(st, tr_, params, table_, c.inserted ? TWriteKind::Insert : TWriteKind::Update);
+        prepared = &db_.Prepare(statement.sql, tr_);
+        db_.ExecuteWrite(*prepared, tr_, params, table_,
+                         c.inserted ? TWriteKind::Insert : TWriteKind::Update);
     } catch (const EParameterRangeError& e) {
         // The statement knows its parameters by position: set columns first, then the key.
         throw e.ForColumn(table_, (statement.columns + keyFields_).value(e.Index()));
+    } catch (const EIBError& e) {
+        // What the engine raises without naming the column is named by it.
+        throw NamedForWrite(e, db_, tr_, table_, statement.columns + keyFields_, params);
     }
+    FbStatement& st = *prepared;
     if (!c.inserted && st.RowsAffected() == 0)
         throw EDatabaseError("Record not found or changed by another user");
     // The row and what it tells carry the key the destination stored.

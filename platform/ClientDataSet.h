@@ -49,7 +49,11 @@ public:
 
     const QString& TableName() const { return table_; }
 
+    void TextCut(const TField& field, const QString& given, const QString& held) override;
+
 protected:
+    QString Where() const override;
+    void TextHeldAltered(const TAlteredText& text) override;
     void DoOpen() override;
     void DoClose() override;
     void DoOnNewRecord() override;
@@ -75,6 +79,11 @@ private:
         std::unordered_map<QString, std::vector<int>> rows; // search key -> its rows, in order
     };
 
+    // The rows of the executed statement: each declared field takes its result column.
+    void ReadRows(FbStatement& st, const std::vector<int>& columnOf);
+    // The same rows read again through an attachment whose character set carries every text:
+    // characters the connection's cannot carry are held as '?' and told when first read.
+    void ReadRowsWhole(const std::vector<int>& columnOf);
     std::vector<int> ResolveFields(const QString& keyFields);
     QString SearchKey(const std::vector<int>& fields, const std::vector<TValue>& values,
                       TLocateOptions options, bool fromRow);

@@ -20,6 +20,7 @@ QString TField::Name() const {
 }
 
 const TValue& TField::Value() const {
+    if (dataSet_.HoldsAlteredTexts()) dataSet_.TellAlteredText(index_);
     return dataSet_.FieldValue(index_);
 }
 
@@ -74,7 +75,11 @@ TValue TField::Convert(const TValue& v) const {
     case TFieldType::ftString:
     case TFieldType::ftFixedChar: {
         auto& text = std::get<QString>(s);
-        if (def_.size > 0 && text.size() > def_.size) text.truncate(def_.size);
+        if (def_.size > 0 && text.size() > def_.size) {
+            const QString given = text;
+            text.truncate(def_.size);
+            dataSet_.TextCut(*this, given, text);
+        }
         if (text.isEmpty() && dataSet_.EmptyTextIsNull()) return TValue{};
         return s;
     }
@@ -107,7 +112,21 @@ TDataSet::TDataSet(QString name) : name_(std::move(name)) {}
 TDataSet::~TDataSet() = default;
 
 void TDataSet::Fail(const QString& message) const {
-    throw EDatabaseError(name_ + ": " + message);
+    const QString where = Where();
+    throw EDatabaseError(where.isEmpty() ? message : where + ": " + message);
+}
+
+void TDataSet::HoldAltered(int row, int field, TAlteredText text) {
+    altered_.insert_or_assign(int64_t{row} * static_cast<int64_t>(fields_.size()) + field, std::move(text));
+}
+
+void TDataSet::TellAlteredText(int field) {
+    if (current_ < 0 || state_ != TDataSetState::dsBrowse) return;
+    auto it = altered_.find(int64_t{current_} * static_cast<int64_t>(fields_.size()) + field);
+    if (it == altered_.end()) return;
+    const TAlteredText text = std::move(it->second);
+    altered_.erase(it); // told once
+    TextHeldAltered(text);
 }
 
 void TDataSet::DefineFields(TFieldDefs defs) {
@@ -153,6 +172,7 @@ TField& TDataSet::FieldByName(const QString& name) {
 void TDataSet::Open() {
     if (Active()) return;
     rows_.clear();
+    altered_.clear();
     DoOpen();
     state_ = TDataSetState::dsBrowse;
     current_ = rows_.empty() ? -1 : 0;
@@ -165,6 +185,7 @@ void TDataSet::Close() {
     DoClose();
     rows_.clear();
     rows_.shrink_to_fit();
+    altered_.clear();
     buffer_.clear();
     state_ = TDataSetState::dsInactive;
     current_ = -1;

@@ -2,6 +2,7 @@
 // The dataset framework: fields with their declared types, and datasets that hold their rows in
 // memory with a current row, insert and edit states.
 
+#include "AlteredText.h"
 #include "Errors.h"
 #include "FieldDef.h"
 #include "Values.h"
@@ -120,6 +121,11 @@ public:
     void SetFieldValue(int index, TValue v);
     // Whether empty text is kept as NULL (table components) or as the empty text.
     virtual bool EmptyTextIsNull() const { return false; }
+    // A text written to a field was cut to the field's size.
+    virtual void TextCut(const TField& /*field*/, const QString& /*given*/, const QString& /*held*/) {}
+    // Whether a row holds a text otherwise than its file does; told when that field is first read.
+    bool HoldsAlteredTexts() const { return !altered_.empty(); }
+    void TellAlteredText(int field);
 
     // Rows by position, for the grids.
     const TValue& ValueAt(int row, int field) const { return rows_[row][field]; }
@@ -141,7 +147,14 @@ protected:
     void NotifyDataSetChanged();
     void NotifyRecordChanged();
     void SetCurrent(int pos);
+    // Raises the message, after what the operator knows the set by (its table), never the set's
+    // own name.
     [[noreturn]] void Fail(const QString& message) const;
+    virtual QString Where() const { return {}; }
+    // A text of a row held otherwise than its file holds it: told (TextHeldAltered) when the
+    // step first reads that field of that row.
+    void HoldAltered(int row, int field, TAlteredText text);
+    virtual void TextHeldAltered(const TAlteredText& /*text*/) {}
 
     std::vector<TRow> rows_;
     int current_ = -1;
@@ -156,5 +169,6 @@ private:
     QHash<QString, int> byName_;
     std::unordered_map<std::string_view, int> byLatin1_; // keys view the fields' own names
     std::vector<TDataSetListener*> listeners_;
+    std::unordered_map<int64_t, TAlteredText> altered_; // by row and field
     static const TValue kNull;
 };

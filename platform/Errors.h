@@ -81,6 +81,16 @@ public:
           preparing_(preparing) {
         if (gdsCodes_.empty() && gdsCode_ != 0) gdsCodes_.push_back(gdsCode_);
     }
+    // The same error with a line that completes its message (the table and column, the file).
+    EIBError Completed(const QString& line) const {
+        return EIBError(Message() + '\n' + line, gdsCode_, sqlCode_, gdsCodes_, preparing_);
+    }
+    // Whether the database raised one of these codes.
+    bool Has(long code) const {
+        for (long c : gdsCodes_)
+            if (c == code) return true;
+        return false;
+    }
     long GdsCode() const { return gdsCode_; }
     long SqlCode() const { return sqlCode_; }
     const std::vector<long>& GdsCodes() const { return gdsCodes_; }

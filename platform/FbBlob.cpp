@@ -13,14 +13,14 @@ constexpr short kTextBlob = 1;
 
 // A text BLOB (sub_type 1) crosses the client in the connection's character set, as any text; a
 // binary one is held as text of one character per byte, so that it goes back byte for byte.
-QString FbStatement::BlobValue(const QByteArray& bytes, short subtype) {
-    if (subtype == kTextBlob) return FromWin1252(bytes.constData(), bytes.size());
+QString FbStatement::BlobValue(const QByteArray& bytes, short subtype) const {
+    if (subtype == kTextBlob) return Decoded(bytes.constData(), bytes.size());
     return QString::fromLatin1(bytes);
 }
 
-QByteArray FbStatement::BlobBytes(const TValue& v, short subtype) {
+QByteArray FbStatement::BlobBytes(const TValue& v, short subtype) const {
     const QString text = ParamText(v);
-    return subtype == kTextBlob ? ToWin1252(text) : text.toLatin1();
+    return subtype == kTextBlob ? Encoded(text) : text.toLatin1();
 }
 
 QByteArray FbStatement::ReadBlob(const ISC_QUAD& id) {

@@ -62,6 +62,7 @@ void FbAttachment::Attach(const QString& path, const QString& user, const QStrin
     isc_attach_database(st, 0, file.constData(), &h, static_cast<short>(dpb.size()), dpb.constData());
     CheckStatus(st);
     handle_ = h;
+    unicode_ = charset.compare("UTF8", Qt::CaseInsensitive) == 0;
 }
 
 void FbAttachment::Create(const QString& path, const QString& user, const QString& password,
@@ -89,8 +90,8 @@ bool FbAttachment::ForcedWrites() {
     static const char items[] = {isc_info_forced_writes, isc_info_end};
     char buffer[16] = {};
     ISC_STATUS_ARRAY st;
-    isc_database_info(st, &handle_, static_cast<short>(sizeof items), items, static_cast<short>(sizeof buffer),
-                      buffer);
+    isc_database_info(st, &handle_, static_cast<short>(sizeof items), items,
+                      static_cast<short>(sizeof buffer), buffer);
     CheckStatus(st);
     if (buffer[0] != isc_info_forced_writes) return true; // not told: assume the safe way
     const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
@@ -265,7 +266,8 @@ void FbStatement::AllocateOutput() {
     for (int i = 0; i < d->sqld; ++i) {
         const XSQLVAR& v = d->sqlvar[i];
         QString alias = FromWin1252(v.aliasname, v.aliasname_length);
-        columns_.push_back({alias, static_cast<short>(v.sqltype & ~1), v.sqlscale, v.sqllen});
+        columns_.push_back({alias, static_cast<short>(v.sqltype & ~1), v.sqlscale, v.sqllen,
+                            FromWin1252(v.relname, v.relname_length)});
     }
 }
 
@@ -318,7 +320,7 @@ void FbStatement::BindParam(int i, const TValue& val) {
     switch (type) {
     case SQL_TEXT:
     case SQL_VARYING: {
-        in_->text[i] = ToWin1252(ParamText(val));
+        in_->text[i] = Encoded(ParamText(val));
         v.sqltype = SQL_TEXT | 1;
         v.sqllen = static_cast<ISC_SHORT>(in_->text[i].size());
         v.sqldata = in_->text[i].data();
@@ -425,12 +427,12 @@ void FbStatement::ReadOutput(std::vector<TValue>& row) {
             if ((v.sqlsubtype & 0xFF) != kOctets)
                 while (len > 0 && v.sqldata[len - 1] == ' ')
                     --len;
-            row[i] = FromWin1252(v.sqldata, len);
+            row[i] = Decoded(v.sqldata, len, (v.sqlsubtype & 0xFF) == kOctets);
             break;
         }
         case SQL_VARYING: {
             auto len = *reinterpret_cast<const ISC_SHORT*>(v.sqldata);
-            row[i] = FromWin1252(v.sqldata + 2, len);
+            row[i] = Decoded(v.sqldata + 2, len, (v.sqlsubtype & 0xFF) == kOctets);
             break;
         }
         case SQL_SHORT:
@@ -470,6 +472,15 @@ void FbStatement::ReadOutput(std::vector<TValue>& row) {
             Unsupported("column", type);
         }
     }
+}
+
+QString FbStatement::Decoded(const char* bytes, qsizetype length, bool octets) const {
+    // Raw bytes are held one character per byte whatever the attachment's character set.
+    return db_.Unicode() && !octets ? QString::fromUtf8(bytes, length) : FromWin1252(bytes, length);
+}
+
+QByteArray FbStatement::Encoded(const QString& text) const {
+    return db_.Unicode() ? text.toUtf8() : ToWin1252(text);
 }
 
 void FbStatement::CloseCursor() {

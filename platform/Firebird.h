@@ -53,6 +53,8 @@ public:
     void Ping();
     bool Attached() const { return handle_ != 0; }
     isc_db_handle* Handle() { return &handle_; }
+    // Whether text crosses this attachment as UTF-8 rather than Windows-1252.
+    bool Unicode() const { return unicode_; }
     // How many inserts, updates and deletes this attachment has made in each table since it
     // attached (by relation id), its triggers and their dynamic SQL included. The counts only
     // grow: an unchanged count means the table was not written.
@@ -66,6 +68,7 @@ public:
 
 private:
     isc_db_handle handle_ = 0;
+    bool unicode_ = false;
 };
 
 class FbTransaction {
@@ -91,10 +94,11 @@ private:
 };
 
 struct FbColumn {
-    QString name; // the alias when the statement gives one
-    short type;   // SQL_ type without the nullable bit
-    short scale;  // negative decimals of exact numerics
-    short length; // bytes of text columns
+    QString name;     // the alias when the statement gives one
+    short type;       // SQL_ type without the nullable bit
+    short scale;      // negative decimals of exact numerics
+    short length;     // bytes of text columns
+    QString relation; // the table the column comes from, when it comes from one
 };
 
 class FbStatement {
@@ -130,8 +134,11 @@ private:
     QByteArray ReadBlob(const ISC_QUAD& id);
     ISC_QUAD WriteBlob(const QByteArray& bytes);
     // A BLOB's bytes as a value of its sub_type, and a value as the bytes of one.
-    static QString BlobValue(const QByteArray& bytes, short subtype);
-    static QByteArray BlobBytes(const TValue& v, short subtype);
+    QString BlobValue(const QByteArray& bytes, short subtype) const;
+    QByteArray BlobBytes(const TValue& v, short subtype) const;
+    // Text in the attachment's character set, and back.
+    QString Decoded(const char* bytes, qsizetype length, bool octets = false) const;
+    QByteArray Encoded(const QString& text) const;
 
     FbAttachment& db_;
     FbTransaction* tr_ = nullptr; // the transaction of the last run

@@ -1,6 +1,7 @@
 #include "IBDatabase.h"
 
 #include "Errors.h"
+#include "NamedErrors.h"
 
 #include <algorithm>
 
@@ -29,8 +30,19 @@ void TIBDatabase::SetConnected(bool on) {
 
 void TIBDatabase::Open() {
     if (Connected()) return;
-    attachment_.Attach(DatabaseName, Param("user_name"), Param("password"), Param("lc_ctype"),
-                       !Params.contains("no_garbage_collect", Qt::CaseInsensitive));
+    try {
+        attachment_.Attach(DatabaseName, Param("user_name"), Param("password"), Param("lc_ctype"),
+                           !Params.contains("no_garbage_collect", Qt::CaseInsensitive));
+    } catch (const EIBError& e) {
+        throw NamedForAttach(e, DatabaseName); // a file of another on-disk structure says so
+    }
+}
+
+std::unique_ptr<FbAttachment> TIBDatabase::AttachAgain(const QString& charset) {
+    auto again = std::make_unique<FbAttachment>();
+    again->Attach(DatabaseName, Param("user_name"), Param("password"), charset,
+                  !Params.contains("no_garbage_collect", Qt::CaseInsensitive));
+    return again;
 }
 
 void TIBDatabase::EnsureConnected() {
@@ -98,7 +110,12 @@ void TIBDatabase::Execute(FbStatement& st, TIBTransaction& tr, std::span<const T
     CheckStop();
     tr.EnsureStarted();
     if (observer_) observer_->Executed(st.Sql(), params);
-    st.Execute(tr.Handle(), params);
+    try {
+        st.Execute(tr.Handle(), params);
+    } catch (const EIBError& e) {
+        if (e.Has(isc_read_only_database)) throw NamedForFile(e, FileOf(*this));
+        throw;
+    }
 }
 
 void TIBDatabase::AddCloseHandler(const void* owner, std::function<void()> close) {

@@ -2,6 +2,7 @@
 // The database components the form is written against: a connection with its default
 // transaction, connected on demand, and the statements prepared on it, reused by their text.
 
+#include "AlteredText.h"
 #include "Firebird.h"
 #include "StopRequest.h"
 
@@ -85,6 +86,15 @@ public:
     bool ConnectionLost();
 
     FbAttachment& Attachment() { return attachment_; }
+    // A second attachment to the same file, with the same parameters but this character set.
+    std::unique_ptr<FbAttachment> AttachAgain(const QString& charset);
+
+    // Told of each text a component of this connection holds or stores otherwise than it was given
+    // (the job's report names them).
+    std::function<void(const TAlteredText&)> OnTextAltered;
+    void TextAltered(const TAlteredText& text) {
+        if (OnTextAltered) OnTextAltered(text);
+    }
     // The statement of this text, prepared once on this connection.
     FbStatement& Prepare(const QString& sql, TIBTransaction& tr);
     // Runs a prepared statement, telling the observer first.

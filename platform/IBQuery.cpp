@@ -1,5 +1,7 @@
 #include "IBQuery.h"
 
+#include "NamedErrors.h"
+
 TIBQuery::TIBQuery(QString name, TIBDatabase& db, TIBTransaction& tr)
     : TDataSet(std::move(name)), db_(db), tr_(tr) {
     db_.AddCloseHandler(this, [this] { Close(); });
@@ -41,9 +43,19 @@ TFieldDef DefOf(const FbColumn& c) {
 }
 } // namespace
 
+QString TIBQuery::Where() const {
+    return TablesOf(sql_).join(", ");
+}
+
 void TIBQuery::DoOpen() {
     db_.EnsureConnected();
-    FbStatement& st = db_.Prepare(sql_, tr_);
+    FbStatement* prepared = nullptr;
+    try {
+        prepared = &db_.Prepare(sql_, tr_);
+    } catch (const EIBError& e) {
+        throw NamedForRead(e, db_, sql_); // a column or table the file lacks is named
+    }
+    FbStatement& st = *prepared;
     // The same statement has the same result columns: its fields are kept from the last open.
     if (fieldsOf_ != sql_ || Fields().empty()) {
         ClearFields();

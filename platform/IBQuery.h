@@ -18,6 +18,7 @@ public:
     void ExecSQL();
 
 protected:
+    QString Where() const override;
     void DoOpen() override;
     int DoPost(TRow& row, const std::vector<char>& assigned, bool inserting) override;
 

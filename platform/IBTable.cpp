@@ -4,6 +4,7 @@
 #include "Elapsed.h"
 #include "Errors.h"
 #include "InsertedFields.h"
+#include "NamedErrors.h"
 #include "StoredKey.h"
 #include "Text.h"
 #include "ValueText.h"
@@ -73,14 +74,19 @@ void TIBTable::DoOpen() {
             collated_[f->Index()] = collated.contains(f->FieldName());
         described_ = true;
     }
-    FbStatement& st = db_.Prepare(selectAll_ + orderByKey_, tr_);
-    db_.Execute(st, tr_, {});
-    TRow fetched;
-    while (st.Fetch(fetched)) {
-        TRow row(Fields().size());
-        for (const auto& f : Fields())
-            row[f->Index()] = f->Store(fetched[f->Index()]);
-        rows_.push_back(std::move(row));
+    try {
+        FbStatement& st = db_.Prepare(selectAll_ + orderByKey_, tr_);
+        db_.Execute(st, tr_, {});
+        TRow fetched;
+        while (st.Fetch(fetched)) {
+            TRow row(Fields().size());
+            for (const auto& f : Fields())
+                row[f->Index()] = f->Store(fetched[f->Index()]);
+            rows_.push_back(std::move(row));
+        }
+    } catch (const EIBError& e) {
+        if (!e.Has(isc_transliteration_failed)) throw;
+        throw NamedForFetch(e, table_, FileOf(db_)); // a stored text this connection cannot carry
     }
     indexes_.clear();
     outOfDate_ = false;
@@ -145,11 +151,15 @@ bool TIBTable::Locate(const QString& keyFields, const std::vector<TValue>& value
     // The values are taken in the columns' types, the empty text as NULL (as a post stores it);
     // text is cut to the field's size only when asked.
     TRow probe(Fields().size());
+    std::vector<std::pair<const TField*, QString>> cut; // the texts cut, whole
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& f = *Fields()[fields[i]];
         TValue v = f.Store(values[i]);
         if (auto s = std::get_if<QString>(&v)) {
-            if ((options & loCutToSize) && f.Size() > 0 && s->size() > f.Size()) s->truncate(f.Size());
+            if ((options & loCutToSize) && f.Size() > 0 && s->size() > f.Size()) {
+                cut.emplace_back(&f, *s);
+                s->truncate(f.Size());
+            }
             if (s->isEmpty()) v = TValue{};
         }
         probe[fields[i]] = v;
@@ -178,6 +188,10 @@ bool TIBTable::Locate(const QString& keyFields, const std::vector<TValue>& value
     if (asked) found = PositionOf(std::move(*asked));
     if (found < 0) return false;
     SetCurrent(found);
+    // The row found stands for the whole text: its cut is told as a post's would be (a row not
+    // found is told when it is inserted).
+    for (const auto& [f, whole] : cut)
+        TextCut(*f, whole, whole.left(f->Size()));
     return true;
 }
 
@@ -286,6 +300,10 @@ int TIBTable::Hold(TRow row) {
     return index;
 }
 
+void TIBTable::TextCut(const TField& field, const QString& given, const QString& held) {
+    db_.TextAltered({TAlteredText::Kind::Cut, table_, field.FieldName(), given, held});
+}
+
 int TIBTable::DoPost(TRow& row, const std::vector<char>& assigned, bool inserting) {
     if (!inserting) Fail("Table rows are only inserted here");
     QStringList cols, marks;
@@ -323,6 +341,10 @@ int TIBTable::DoPost(TRow& row, const std::vector<char>& assigned, bool insertin
     } catch (const EParameterRangeError& e) {
         Cancel();
         throw e.ForColumn(table_, cols.value(e.Index()));
+    } catch (const EIBError& e) {
+        Cancel();
+        // What the engine raises without naming the column is named by it.
+        throw NamedForWrite(e, db_, tr_, table_, cols, params);
     } catch (...) {
         // The refused row is dropped: it must not fail every later operation on this table.
         Cancel();

@@ -38,6 +38,7 @@ public:
     bool Locate(const QString& keyFields, const std::vector<TValue>& values, TLocateOptions options);
 
     bool EmptyTextIsNull() const override { return true; }
+    void TextCut(const TField& field, const QString& given, const QString& held) override;
 
     // Its own posts are held already; a change told by others makes it read the table anew.
     void RowInserted(const QString& table, const QStringList& columns,
@@ -46,6 +47,7 @@ public:
     void TableOutOfDate(const QString& table) override;
 
 protected:
+    QString Where() const override { return table_; }
     void DoOpen() override;
     void DoClose() override;
     int DoPost(TRow& row, const std::vector<char>& assigned, bool inserting) override;

@@ -221,7 +221,7 @@ bool TTableIndex::KeyPart(const KeyColumn& k, const TValue& v, QString& out) con
 }
 
 bool TTableIndex::KeyOf(const std::vector<TValue>& keys, QString& out) const {
-    if (keys.size() != keys_.size()) throw EDatabaseError(name_ + ": one value is needed per key column");
+    if (keys.size() != keys_.size()) throw EDatabaseError(table_ + ": one value is needed per key column");
     out.clear();
     for (size_t i = 0; i < keys_.size(); ++i) {
         QString part;
@@ -234,7 +234,7 @@ bool TTableIndex::KeyOf(const std::vector<TValue>& keys, QString& out) const {
 
 const std::vector<TTableIndex::Row>& TTableIndex::RunStatement(const std::vector<TValue>& keys, bool all,
                                                                std::vector<Row>& into) {
-    if (keys.size() != keys_.size()) throw EDatabaseError(name_ + ": one value is needed per key column");
+    if (keys.size() != keys_.size()) throw EDatabaseError(table_ + ": one value is needed per key column");
     into.clear();
     // The statement would refuse a text parameter longer than its column; it equals nothing.
     for (size_t i = 0; i < keys_.size(); ++i) {

@@ -21,23 +21,46 @@ QString FromWin1252(const char* bytes, qsizetype length) {
     return s;
 }
 
-QByteArray ToWin1252(const QString& text) {
+QByteArray ToWin1252(const QString& text, bool* replaced) {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t c = text[i].unicode();
         char b = '?';
+        bool held = true;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b = static_cast<char>(c);
         } else if (c >= 0x80 && c <= 0x9F) {
-            if (kHigh[c - 0x80] == 0) b = static_cast<char>(c);
+            held = kHigh[c - 0x80] == 0;
+            if (held) b = static_cast<char>(c);
         } else {
+            held = false;
             for (size_t k = 0; k < kHigh.size(); ++k)
                 if (kHigh[k] == c) {
                     b = static_cast<char>(0x80 + k);
+                    held = true;
                     break;
                 }
         }
+        if (!held && replaced) *replaced = true;
         out[i] = b;
+    }
+    return out;
+}
+
+bool FitsWin1252(const QString& text) {
+    bool replaced = false;
+    ToWin1252(text, &replaced);
+    return !replaced;
+}
+
+QString CarriedAsWin1252(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        out += FitsWin1252(character) ? character : QStringLiteral("?");
     }
     return out;
 }

@@ -1,6 +1,10 @@
 // Step 2: the legacy customers, with their postal address links, contacts, complement and
-// references. A customer keeps the digits of its legacy code as its code.
+// references. A customer keeps the number its legacy code stands for as its code; one an earlier
+// job stored gets only what it lacks.
 #include "Padroes.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -17,7 +21,7 @@ struct ClienteGravado {
 };
 
 // The customer row of the current legacy customer, after the defaults of the new-record handler.
-void PreencherCliente(TClientDataSet& cli, TClientDataSet& o) {
+void PreencherCliente(TClientDataSet& cli, TClientDataSet& o, int codigo) {
     auto legado = [&o](const char* column) { return o.FieldByName(column).AsString(); };
     auto campo = [&cli](const char* column) -> TField& { return cli.FieldByName(column); };
     const QString cnpj = Tfrm_Importacao::SomenteNumeros(legado("CLI_CNPJ_CIC"));
@@ -26,7 +30,7 @@ void PreencherCliente(TClientDataSet& cli, TClientDataSet& o) {
     const TDateTime inclusao = o.FieldByName("CLI_DATA_INCLUSAO").AsDateTime();
     const TDateTime ultimaCompra = o.FieldByName("CLI_DATA_ULTIMA_COMPRA").AsDateTime();
 
-    campo("CLI_CODIGO").SetAsInteger(CodigoNumerico(legado("CLI_CODIGO")));
+    campo("CLI_CODIGO").SetAsInteger(codigo);
     campo("CLI_NOME").SetAsString(legado("CLI_DESCRICAO"));
     campo("CLI_CNPJ_CIC").SetAsString(cnpj);
     if (DocumentoFicticio(campo("CLI_CNPJ_CIC").AsString())) campo("CLI_CNPJ_CIC").Clear();
@@ -68,6 +72,62 @@ void PreencherCliente(TClientDataSet& cli, TClientDataSet& o) {
     campo("CLI_SEXO").SetAsString("M");
 }
 
+// The customers an earlier job stored, read once when the step starts, and what each was given:
+// a customer found again gets only what it lacks.
+struct ClientesNoDestino {
+    struct Cliente {
+        QString nome, cnpj;
+        TDateTime inclusao, hora;
+    };
+    QHash<int, Cliente> clientes;
+    bool dependentesLidos = false;
+    QSet<QString> enderecos;   // "customer|type"
+    QSet<QString> contatos;    // "customer|type|TEXT"
+    QSet<int> complementos;    // customer
+    QSet<QString> referencias; // "customer|NAME"
+
+    void Ler(TIBQuery& q) {
+        LerLinhas(
+            q, "SELECT CLI_CODIGO, CLI_NOME, CLI_CNPJ_CIC, CLI_DT_INCLUSAO, CLI_HR_INCLUSAO FROM SCA_CLIENTE",
+            [this](TIBQuery& r) {
+                clientes.insert(r.FieldByName("CLI_CODIGO").AsInteger(),
+                                {r.FieldByName("CLI_NOME").AsString(),
+                                 r.FieldByName("CLI_CNPJ_CIC").AsString(),
+                                 r.FieldByName("CLI_DT_INCLUSAO").AsDateTime(),
+                                 r.FieldByName("CLI_HR_INCLUSAO").AsDateTime()});
+            });
+    }
+    // Read at the first customer found again: a first run into an empty destination never reads them.
+    void LerDependentes(TIBQuery& q) {
+        if (dependentesLidos) return;
+        dependentesLidos = true;
+        LerLinhas(q, "SELECT ECL_CODIGO_CLIENTE, ECL_CODIGO_TIPO FROM SCA_ENDERECOCLIENTE",
+                  [this](TIBQuery& r) {
+                      enderecos.insert(Chave(r.FieldByName("ECL_CODIGO_CLIENTE").AsInteger(),
+                                             Trim(r.FieldByName("ECL_CODIGO_TIPO").AsString())));
+                  });
+        LerLinhas(q, "SELECT CCI_CODIGO_CLIENTE, CCI_CODIGO_TIPO_CONTATO, CCI_NOME FROM SCA_CONTATOCLIENTE",
+                  [this](TIBQuery& r) {
+                      contatos.insert(Chave(r.FieldByName("CCI_CODIGO_CLIENTE").AsInteger(),
+                                            r.FieldByName("CCI_CODIGO_TIPO_CONTATO").AsString() + '|' +
+                                                UpperAZ(Trim(r.FieldByName("CCI_NOME").AsString()))));
+                  });
+        LerLinhas(q, "SELECT CCL_CODIGO_CLIENTE FROM SCA_COMPLEMENTOCLIENTE", [this](TIBQuery& r) {
+            complementos.insert(r.FieldByName("CCL_CODIGO_CLIENTE").AsInteger());
+        });
+        LerLinhas(q, "SELECT RCL_CODIGO_CLIENTE, RCL_NOME FROM SCA_REFERENCIACLIENTE", [this](TIBQuery& r) {
+            referencias.insert(Chave(r.FieldByName("RCL_CODIGO_CLIENTE").AsInteger(),
+                                     UpperAZ(Trim(r.FieldByName("RCL_NOME").AsString()))));
+        });
+    }
+    static QString Chave(int cliente, const QString& resto) { return QString::number(cliente) + '|' + resto; }
+};
+
+// A contact's text as the contact routine stores it, upper-cased for the comparison.
+QString TextoDoContato(const QString& legado) {
+    return UpperAZ(Trim(Trim(UpperAZ(legado.left(50))).replace('\'', ' ')));
+}
+
 } // namespace
 
 void Tfrm_Importacao::CDS_CLIENTENewRecord(TDataSet& dataSet) {
@@ -85,6 +145,8 @@ void Tfrm_Importacao::MigrarClientes() {
     CDS_COMPLEMENTOCLIENTE.Open();
     CDS_REFERENCIACLIENTE.Open();
     auto legado = [&o](const char* column) { return o.FieldByName(column).AsString(); };
+    ClientesNoDestino destino;
+    destino.Ler(QR_DEST);
 
     o.First();
     while (!o.Eof()) {
@@ -95,31 +157,67 @@ void Tfrm_Importacao::MigrarClientes() {
             o.Next();
             continue;
         }
+        const std::optional<int> numero = NumeroDoCodigo(legado("CLI_CODIGO"));
+        if (!numero) {
+            linha.ComFalha(CodigoInvalido(o.FieldByName("CLI_CODIGO")));
+            o.Next();
+            continue;
+        }
         application_.ProcessMessages();
 
         CDS_CLIENTE.Insert();
-        PreencherCliente(CDS_CLIENTE, o);
-        CDS_CLIENTE.Post();
+        PreencherCliente(CDS_CLIENTE, o, *numero);
+        // A customer an earlier job stored, known by its code and confirmed by its name and tax
+        // number, is not written again; another under its code is refused below, as before. Each
+        // stored customer answers for one legacy row only.
+        std::optional<ClientesNoDestino::Cliente> anterior;
+        if (auto it = destino.clientes.find(*numero);
+            it != destino.clientes.end() &&
+            MesmoTexto(it->nome, CDS_CLIENTE.FieldByName("CLI_NOME").AsString()) &&
+            MesmoTexto(it->cnpj, CDS_CLIENTE.FieldByName("CLI_CNPJ_CIC").AsString())) {
+            anterior = *it;
+            destino.clientes.erase(it);
+        }
+        if (anterior) CDS_CLIENTE.Cancel();
+        if (!anterior) CDS_CLIENTE.Post();
         // A refused customer (an existing code, or two legacy codes with the same digits) gets
         // nothing of its own: its dependants would attach to the customer stored under that code.
-        if (CDS_CLIENTE.ApplyUpdates(0) == 0) {
-            const ClienteGravado cliente{CDS_CLIENTE.FieldByName("CLI_CODIGO").AsInteger(),
-                                         CDS_CLIENTE.FieldByName("CLI_DT_INCLUSAO").AsDateTime(),
-                                         CDS_CLIENTE.FieldByName("CLI_HR_INCLUSAO").AsDateTime()};
+        if (anterior || CDS_CLIENTE.ApplyUpdates(0) == 0) {
+            const ClienteGravado cliente =
+                anterior ? ClienteGravado{*numero, anterior->inclusao, anterior->hora}
+                         : ClienteGravado{CDS_CLIENTE.FieldByName("CLI_CODIGO").AsInteger(),
+                                          CDS_CLIENTE.FieldByName("CLI_DT_INCLUSAO").AsDateTime(),
+                                          CDS_CLIENTE.FieldByName("CLI_HR_INCLUSAO").AsDateTime()};
+            if (anterior) destino.LerDependentes(QR_DEST);
+            // What the customer found again already has: an earlier job may have stopped within it.
+            QStringList completado;
+            auto falta = [&](const QSet<QString>& ja, const QString& resto, const char* oque) {
+                if (anterior && ja.contains(ClientesNoDestino::Chave(cliente.codigo, resto))) return false;
+                if (anterior) completado << oque;
+                return true;
+            };
 
             const QString endereco = Trim(legado("CLI_ENDERECO"));
-            const QString numero = ExtrairNumero(endereco);
-            const int enderecoCorreio =
-                RegistrarEndereco(ExtrairLogradouro(endereco), Trim(legado("CLI_BAIRRO")),
-                                  Trim(legado("CLI_CIDADE")), legado("CLI_ESTADO"), legado("CLI_CEP"));
-            RegistrarEnderecoCliente(cliente.codigo, "RES", enderecoCorreio, numero);
-            RegistrarEnderecoCliente(cliente.codigo, "COB", enderecoCorreio, numero);
+            const QString numeroCasa = ExtrairNumero(endereco);
+            const bool faltaRes = falta(destino.enderecos, "RES", "endereço RES");
+            const bool faltaCob = falta(destino.enderecos, "COB", "endereço COB");
+            if (faltaRes || faltaCob) {
+                const int enderecoCorreio =
+                    RegistrarEndereco(ExtrairLogradouro(endereco), Trim(legado("CLI_BAIRRO")),
+                                      Trim(legado("CLI_CIDADE")), legado("CLI_ESTADO"), legado("CLI_CEP"));
+                if (faltaRes) RegistrarEnderecoCliente(cliente.codigo, "RES", enderecoCorreio, numeroCasa);
+                if (faltaCob) RegistrarEnderecoCliente(cliente.codigo, "COB", enderecoCorreio, numeroCasa);
+            }
 
             for (auto [coluna, tipo] : {std::pair{"CLI_FONE1", 1}, {"CLI_FONE2", 1}, {"CLI_EMAIL", 3}})
-                if (!Trim(legado(coluna)).isEmpty())
+                if (!Trim(legado(coluna)).isEmpty() &&
+                    falta(destino.contatos, QString::number(tipo) + '|' + TextoDoContato(legado(coluna)),
+                          coluna))
                     RegistrarContatoCliente(cliente.codigo, tipo, legado(coluna));
 
-            if (!Trim(legado("CLI_FILIACAO_PAI")).isEmpty()) {
+            const bool temComplemento = anterior && destino.complementos.contains(cliente.codigo);
+            if (!Trim(legado("CLI_FILIACAO_PAI")).isEmpty() && !temComplemento) {
+                if (anterior) completado << "complemento";
                 TClientDataSet& ccl = CDS_COMPLEMENTOCLIENTE;
                 ccl.Insert();
                 ccl.FieldByName("CCL_PK_COMPLEMENTOCLIENTE")
@@ -144,6 +242,8 @@ void Tfrm_Importacao::MigrarClientes() {
                                       {"CLI_DESCRICAO_REF2", "CLI_FONE_REF2"}}) {
                 if (Trim(legado(nome)).isEmpty()) continue;
                 TClientDataSet& rcl = CDS_REFERENCIACLIENTE;
+                const QString nomeRef = Trim(legado(nome)).left(rcl.FieldByName("RCL_NOME").Size());
+                if (!falta(destino.referencias, UpperAZ(Trim(nomeRef)), nome)) continue;
                 rcl.Insert();
                 rcl.FieldByName("RCL_PK_REFERENCIACLIENTE")
                     .SetAsInteger(ProximoCodigo("GEN_RCL_PK_REFERENCIACL"));
@@ -157,6 +257,10 @@ void Tfrm_Importacao::MigrarClientes() {
                 rcl.Post();
                 rcl.ApplyUpdates(0);
             }
+            if (anterior)
+                linha.JaNoDestino(
+                    QString("cliente %1 já está no destino").arg(cliente.codigo) +
+                    (completado.isEmpty() ? QString() : "; completado: " + completado.join(", ")));
         }
 
         TR_DESTINO.CommitRetaining();

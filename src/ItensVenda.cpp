@@ -198,7 +198,8 @@ void Tfrm_Importacao::MigrarItensVenda() {
             linha.ComFalha(QString("produto não encontrado no destino (código %1, empresa %2)")
                                .arg(alternativo)
                                .arg(empresa));
-            application_.ShowMessage("Produto não encontrado: " + legado("ITV_CODIGO").AsString());
+            application_.ShowOfKind("Produto não encontrado",
+                                    "Produto não encontrado: " + legado("ITV_CODIGO").AsString());
             origem.Next();
             continue;
         }

@@ -96,7 +96,9 @@ void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa, const std::ve
     notas_.clear();
     motivo_.clear();
     perdasIncompletas_ = false;
+    tarefaInterrompida_ = false;
     usadoDaSala_ = 0;
+    fimDoArquivo_ = 0;
 
     const QString base =
         QDir(pasta).filePath("Importacao-" + inicio_.toString("yyyyMMdd-HHmmss") + '-' + tarefa.nome);
@@ -134,7 +136,8 @@ void TRelatorio::Etapa(const QString& nome) {
         return e.nome == nome && e.estado == Estado::NaoIniciada;
     });
     if (planejada == etapas_.end()) {
-        etapas_.push_back({nome, {}, {}, (NoCampo(nome) + "\t\t").toUtf8(), -1, 0, {}, 0, Estado::NaoIniciada});
+        etapas_.push_back(
+            {nome, {}, {}, (NoCampo(nome) + "\t\t").toUtf8(), -1, 0, {}, 0, Estado::NaoIniciada});
         planejada = etapas_.end() - 1;
     }
     atual_ = static_cast<size_t>(planejada - etapas_.begin());
@@ -207,6 +210,15 @@ void TRelatorio::Observacao(const QString& situacao, const QString& tabelaDestin
     if (Aberto()) Perda(situacao, tabelaDestino, motivo);
 }
 
+// --- a legacy row the step's statement did not select ------------------------------------------
+void TRelatorio::NaoSelecionada(const QString& chave, const QString& motivo) {
+    if (!Aberto() || linha_.ativa) return;
+    linha_.chave = chave;
+    Perda("não selecionada", {}, motivo);
+    linha_.chave.clear();
+}
+// -------------------------------------------------------------------------------------------------
+
 TRelatorio::Situacao TRelatorio::Desfecho() const {
     if (linha_.situacao != Situacao::Nenhuma) return linha_.situacao;
     if (linha_.recusadaPropria) return Situacao::Recusada;
@@ -274,6 +286,15 @@ void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, co
     pendentes_ += campos.join('\t').toUtf8() + '\n';
 }
 
+// --- a text stored otherwise than read ----------------------------------------------------------
+
+void TRelatorio::TextoAlterado(const QString& situacao, const QString& tabela, const QString& motivo) {
+    if (!Aberto()) return;
+    Perda(situacao, tabela, motivo);
+}
+
+// -------------------------------------------------------------------------------------------------
+
 void TRelatorio::Recusa(const QString& tabela, const QString& chave, const QString& mensagem) {
     if (!Aberto()) return;
     ++Tabela(tabela).recusadas;
@@ -327,6 +348,13 @@ void TRelatorio::IndexarTabelas() {
 }
 
 bool TRelatorio::Escrever(const char* dados, qint64 tamanho, qint64 onde) {
+    bool cheio = false;
+    if (DiscoDeTeste) {
+        const qint64 novos = std::max<qint64>(0, onde + tamanho - std::max(fimDoArquivo_, onde));
+        const qint64 aceitos = std::clamp<qint64>(DiscoDeTeste(caminho_, novos), 0, novos);
+        cheio = aceitos < novos;
+        tamanho -= novos - aceitos;
+    }
     // Straight to the system, at its place: nothing waits in a buffer of the program's own.
     while (tamanho > 0) {
         const ssize_t escrito = ::pwrite(fd_, dados, static_cast<size_t>(tamanho), onde);
@@ -338,15 +366,17 @@ bool TRelatorio::Escrever(const char* dados, qint64 tamanho, qint64 onde) {
         dados += escrito;
         tamanho -= escrito;
         onde += escrito;
+        fimDoArquivo_ = std::max(fimDoArquivo_, onde);
     }
-    return true;
+    if (cheio) motivo_ = Sistema(ENOSPC);
+    return !cheio;
 }
 
 void TRelatorio::GravarPerdas() {
     if (pendentes_.isEmpty() || perdasIncompletas_) return;
     if (!Escrever(pendentes_.constData(), pendentes_.size(), fimDasPerdas_)) {
         // Never a line cut short at the file's end; the lines wait in memory for the final version.
-        [[maybe_unused]] const int ignorado = ::ftruncate(fd_, fimDasPerdas_);
+        if (::ftruncate(fd_, fimDasPerdas_) == 0) fimDoArquivo_ = std::min(fimDoArquivo_, fimDasPerdas_);
         perdasIncompletas_ = true;
         Falha("linhas");
     }
@@ -354,10 +384,10 @@ void TRelatorio::GravarPerdas() {
     pendentes_.clear();
 }
 
-bool TRelatorio::GravarSala(const std::vector<Contagem>& contagens, const QString& fim) {
+bool TRelatorio::GravarSala(const std::vector<Contagem>& contagens, const QString& fim, bool final) {
     std::string& bloco = bloco_;
     bloco.clear();
-    Contagens(bloco, contagens, false);
+    Contagens(bloco, contagens, final);
     bloco += "\nfim da tarefa: ";
     bloco += NoCampo(fim).toUtf8().toStdString();
     bloco += '\n';
@@ -460,7 +490,7 @@ void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contag
             out += final ? "interrompida" : "em andamento";
             break;
         case Estado::Concluida:
-            out += i == atual_ && final && interrompida_ ? "interrompida" : "concluída";
+            out += i == atual_ && final && tarefaInterrompida_ ? "interrompida" : "concluída";
             break;
         }
         out += '\n';
@@ -486,6 +516,10 @@ QString TRelatorio::VersaoFinal(const QByteArray& inicio, const QByteArray& fim)
     if (fd < 0) return Sistema(errno);
     qint64 escrito = 0;
     auto escrever = [&](const char* dados, qint64 tamanho) {
+        if (DiscoDeTeste && DiscoDeTeste(novo, tamanho) < tamanho) {
+            errno = ENOSPC;
+            return false;
+        }
         while (tamanho > 0) {
             const ssize_t n = ::write(fd, dados, static_cast<size_t>(tamanho));
             if (n < 0 && errno == EINTR) continue;
@@ -554,13 +588,31 @@ void TRelatorio::Finalizar(const QStringList& fim) {
         return;
     }
     // The report keeps what it held; its counts and end are brought up to date in their room.
-    linhasFim << "(o relatório não pôde ser concluído: " + erro + ")";
-    const bool sala = GravarSala(ContagensAtuais(), linhasFim.join(" / "));
+    const qsizetype faltam = pendentes_.count('\n');
+    linhasFim << "(o relatório não pôde ser concluído: " + erro +
+                     (faltam > 0 ? QString("; faltam nele %1 linhas de linhas que não chegaram").arg(faltam)
+                                 : QString()) +
+                     ")";
+    const bool sala = GravarSala(ContagensAtuais(), linhasFim.join(" / "), true);
     Fechar();
     throw Exception(QString("Falha ao gravar a versão final do relatório %1: %2. %3")
                         .arg(QDir::toNativeSeparators(caminho_), erro,
                              sala ? QString("Ele guarda as contagens e as linhas gravadas até aqui.")
                                   : "Ele guarda o que foi gravado até o último ponto de confirmação."));
+}
+
+std::vector<std::pair<QString, qint64>> TRelatorio::FalhasPorOrigem() const {
+    std::vector<std::pair<QString, qint64>> falhas;
+    for (const EtapaInfo& e : etapas_) {
+        if (e.contagem.comFalha == 0) continue;
+        auto t = std::find_if(falhas.begin(), falhas.end(),
+                              [&](const auto& f) { return f.first == e.tabelaOrigem; });
+        if (t == falhas.end())
+            falhas.emplace_back(e.tabelaOrigem, e.contagem.comFalha);
+        else
+            t->second += e.contagem.comFalha;
+    }
+    return falhas;
 }
 
 void TRelatorio::Concluir() {
@@ -570,6 +622,7 @@ void TRelatorio::Concluir() {
 
 void TRelatorio::Falhar(const QString& mensagem) {
     if (!Aberto()) return;
+    tarefaInterrompida_ = true;
     QStringList fim{"interrompida por erro", "erro: " + mensagem};
     if (interrompida_) {
         fim << "etapa: " + etapaInterrompida_;
@@ -592,11 +645,12 @@ void TRelatorio::Falhar(const QString& mensagem) {
 
 void TRelatorio::Interromper(const QString& linhaDeParada) {
     if (!Aberto()) return;
+    tarefaInterrompida_ = true;
     // What the destination rolled back is not in the report either.
     pendentes_.clear();
-    if (!perdasIncompletas_ && ::ftruncate(fd_, confirmado_.fimDasPerdas) != 0) {
-        // the final version takes only the lines up to the commit point all the same
-    }
+    // The final version takes only the lines up to the commit point, whatever the file keeps.
+    if (!perdasIncompletas_ && ::ftruncate(fd_, confirmado_.fimDasPerdas) == 0)
+        fimDoArquivo_ = std::min(fimDoArquivo_, confirmado_.fimDasPerdas);
     fimDasPerdas_ = std::min(fimDasPerdas_, confirmado_.fimDasPerdas);
     for (size_t i = 0; i < etapas_.size(); ++i)
         etapas_[i].contagem = i < confirmado_.etapas.size() ? confirmado_.etapas[i] : Contagem{};

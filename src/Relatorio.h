@@ -62,6 +62,10 @@ public:
     // The last report opened, also after it was closed.
     const QString& Caminho() const { return caminho_; }
 
+    // Tests stand in for a disk that fills up: told of the bytes a write adds beyond a file's end,
+    // and the file, it answers how many of them the disk takes.
+    std::function<qint64(const QString& arquivo, qint64 novos)> DiscoDeTeste;
+
     // --- events ---------------------------------------------------------------------------
     // A step of the plan begins (one not planned is added); the one before it ends.
     void Etapa(const QString& nome);
@@ -84,10 +88,27 @@ public:
     // fit its field, say).
     void Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
 
+    // --- a legacy row the step's statement did not select ----------------------------------
+    // Named with why (a product whose group is missing, say), outside any row and not counted:
+    // the step's rows read are the rows its statement selected.
+    void NaoSelecionada(const QString& chave, const QString& motivo);
+    // ------------------------------------------------------------------------------------------
+
     // A row the destination refused (the run's refusals are told here as they are recorded).
     void Recusa(const QString& tabela, const QString& chave, const QString& mensagem);
     void RowWritten(const QString& table, TWriteKind kind, const QString& key) override;
     void Committing() override;
+
+    // The rows that failed in the last job, by legacy table, in the order of the steps.
+    std::vector<std::pair<QString, qint64>> FalhasPorOrigem() const;
+
+    // --- a text stored otherwise than read --------------------------------------------------
+    // A text of the row under way cut to fit its field ("texto cortado") or read with characters
+    // the connection cannot carry replaced ("caractere trocado"): one line among the lines of
+    // rows, naming the step and the legacy key; `motivo` names the field and both texts. The row
+    // still counts as it ends: the step's counts do not change.
+    void TextoAlterado(const QString& situacao, const QString& tabela, const QString& motivo);
+    // ----------------------------------------------------------------------------------------
 
     // A note for the report's end (what the operator still has to do).
     void Nota(const QString& texto) { notas_ << texto; }
@@ -157,7 +178,7 @@ private:
     // taken away again, so the file never ends inside a line.
     void GravarPerdas();
     // The counts and `fim` in their room, as one write.
-    bool GravarSala(const std::vector<Contagem>& contagens, const QString& fim);
+    bool GravarSala(const std::vector<Contagem>& contagens, const QString& fim, bool final = false);
     [[noreturn]] void Falha(const QString& onde);
     QByteArray Cabecalho(const QString& fim) const;
     // The step lines and the table lines with their headers, appended to `out`.
@@ -175,6 +196,7 @@ private:
     QStringList avisos_;
     bool sincronizar_ = false;
     int fd_ = -1;
+    qint64 fimDoArquivo_ = 0;
     QString caminho_;
     Tarefa tarefa_;
     QDateTime inicio_;
@@ -189,13 +211,14 @@ private:
     // The row under way when an error ended the job, with what it had written.
     std::optional<LinhaEmCurso> interrompida_;
     QString etapaInterrompida_, origemInterrompida_;
-    QByteArray pendentes_;           // lines of rows that did not arrive, not in the file yet
-    qint64 inicioDaSala_ = 0;        // where the room of the counts starts in the file
-    qint64 usadoDaSala_ = 0;         // how much of it the last counts took
-    qint64 inicioDasPerdas_ = 0;     // where the lines of rows that did not arrive start
-    qint64 fimDasPerdas_ = 0;        // and where they end
-    bool perdasIncompletas_ = false; // a write of lines failed: some are missing
-    std::string bloco_;              // its memory serves every commit point
-    QString motivo_;                 // the system's reason of the last write that failed
+    QByteArray pendentes_;            // lines of rows that did not arrive, not in the file yet
+    qint64 inicioDaSala_ = 0;         // where the room of the counts starts in the file
+    qint64 usadoDaSala_ = 0;          // how much of it the last counts took
+    qint64 inicioDasPerdas_ = 0;      // where the lines of rows that did not arrive start
+    qint64 fimDasPerdas_ = 0;         // and where they end
+    bool perdasIncompletas_ = false;  // a write of lines failed: some are missing
+    bool tarefaInterrompida_ = false; // by an error or a stop, within the step under way
+    std::string bloco_;               // its memory serves every commit point
+    QString motivo_;                  // the system's reason of the last write that failed
     Confirmado confirmado_;
 };

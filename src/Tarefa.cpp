@@ -16,10 +16,19 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     if (trabalhando_ || encerrando_) return; // one run or command at a time
     const QFileInfo destino(destino_.DatabaseName);
     std::vector<TRelatorio::EtapaPlanejada> planejadas;
+    TVerificacao verificacao;
     {
-        // Every step the job means to run has its line, with the rows its table holds: counted
-        // now, before anything is written; a stop waits for the counts.
+        // Both files are checked and every step the job means to run has its line, with the rows
+        // its table holds: all before anything is written; a stop waits for them.
         TStopHold hold(application_.StopRequest());
+        if (OnVerificar) {
+            try {
+                verificacao = OnVerificar(descricao);
+            } catch (const std::exception& e) {
+                verificacao.tarefa = descricao.legenda;
+                verificacao.impeditivos << ExceptionMessage(e);
+            }
+        }
         for (const TEtapa& etapa : plano) {
             qint64 naTabela = -1;
             try {
@@ -38,9 +47,21 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         Relatorio.Abrir(destino.absolutePath(),
                         {descricao.nome, descricao.legenda, descricao.marcadas, application_.ExeName(),
                          QFileInfo(origem_.DatabaseName).absoluteFilePath(), destino.absoluteFilePath()},
-                        planejadas);
+                        planejadas, verificacao.avisos);
     } catch (const std::exception& e) {
         application_.ShowException(e); // nothing was written: the job does not start
+        return;
+    }
+    if (verificacao.Impede()) {
+        QString falhaDoRelatorio;
+        try {
+            Relatorio.NaoIniciada(verificacao.impeditivos);
+        } catch (const std::exception& e) {
+            falhaDoRelatorio = '\n' + ExceptionMessage(e);
+        }
+        application_.Show(TextoDaCaixa(verificacao) + falhaDoRelatorio +
+                              "\n\nRelatório: " + QDir::toNativeSeparators(Relatorio.Caminho()),
+                          TMsgIcon::Error);
         return;
     }
     try {
@@ -54,6 +75,7 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     fonte_ = nullptr;
     if (OnTrabalhando) OnTrabalhando(true);
     recusas_.Clear();
+    application_.BeginJob(); // boxes silenced in the last job are shown again
     destino_.SetJournal(&Relatorio);
     // A box's wait for the operator is no step's own time.
     application_.OnBoxWaited = [this](double segundos) { Relatorio.Pausa(segundos); };
@@ -108,6 +130,20 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
     if (OnTrabalhando) OnTrabalhando(false);
     QStringList fim;
     if (!recusas_.IsEmpty()) fim << recusas_.Summary();
+    // Rows that failed alone are told as refusals are: counted by legacy table, named in the report.
+    if (const auto falhas = Relatorio.FalhasPorOrigem(); !falhas.empty()) {
+        QStringList linhas;
+        qint64 total = 0;
+        for (const auto& [tabela, n] : falhas) {
+            linhas << QString("  %1: %2").arg(tabela.isEmpty() ? QString("(origem)") : tabela).arg(n);
+            total += n;
+        }
+        fim << QString("%1 linha(s) da origem falharam e não foram migradas (cada uma está no relatório):\n")
+                       .arg(total) +
+                   linhas.join('\n');
+    }
+    if (const QString silenciadas = application_.SilencedSummary(); !silenciadas.isEmpty())
+        fim << silenciadas;
     if (!identidades.isEmpty()) fim << identidades;
     if (!fim.isEmpty()) application_.Show(fim.join("\n\n") + "\n\n" + relatorio, TMsgIcon::Information);
 }

@@ -10,6 +10,7 @@
 #include "IBQuery.h"
 #include "Refusals.h"
 #include "Relatorio.h"
+#include "Verificacao.h"
 
 #include <functional>
 #include <optional>
@@ -40,13 +41,16 @@ public:
     std::function<void(bool trabalhando)> OnTrabalhando;
     // Drops the clicks, keys and close requests that waited while the job worked.
     std::function<void()> OnDescartarEntrada;
+    // Checks what the job needs of both files before it writes anything.
+    std::function<TVerificacao(const TDescricao&)> OnVerificar;
 
     bool Trabalhando() const { return trabalhando_; }
     bool Encerrando() const { return encerrando_; }
 
     // Runs `trabalho` as the one job: nothing when another works or the program is ending. The job
-    // does not start when its report cannot be created. Refusals are counted and named in the closing
-    // box, an error in its box, a stop signal ends the program.
+    // does not start when its report cannot be created, nor when the check of both files finds
+    // what keeps it from working (one box lists it all, and so does the report). Refusals are counted and
+    // named in the closing box, an error in its box, a stop signal ends the program.
     void Executar(const TDescricao& descricao, const std::vector<TEtapa>& plano,
                   const std::function<void()>& trabalho);
     // A step of the plan begins, walking the rows of `origem`.

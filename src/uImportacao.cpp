@@ -1,6 +1,7 @@
 #include "uImportacao.h"
 
 #include "Text.h"
+#include "Verificacao.h"
 #include "uImportacao_dfm.h"
 #include "ui_uImportacao.h"
 
@@ -125,10 +126,20 @@ Tfrm_Importacao::Tfrm_Importacao(TApplication& application, QWidget* parent)
     Recusas.OnRecord = [this](const QString& table, const QString& key, const QString& message) {
         Tarefa.Relatorio.Recusa(table, key, message);
     };
+    // So does every text cut to fit its field, or read with characters the connection cannot carry.
+    for (TIBDatabase* db : {&DB_DESTINO, &DB_ORIGEM})
+        db->OnTextAltered = [this](const TAlteredText& t) {
+            Tarefa.Relatorio.TextoAlterado(
+                t.Situation(), t.kind == TAlteredText::Kind::Cut ? t.table : QString(), t.Reason());
+        };
     // One job at a time: the buttons wait while it works, and what the operator did meanwhile is
     // dropped before they come back.
     Tarefa.OnTrabalhando = [this](bool trabalhando) { SetButtonsEnabled(!trabalhando); };
     Tarefa.OnDescartarEntrada = [this] { DiscardWaitingInput(); };
+    // The run checks what its ticked steps need; a command, what it needs.
+    Tarefa.OnVerificar = [this](const TTarefa::TDescricao& d) {
+        return Verificar(*this, d.nome == "importacao" ? d.marcadas : QStringList{d.legenda});
+    };
 
     CDS_CLIENTE.OnNewRecord = [this](TDataSet& ds) { CDS_CLIENTENewRecord(ds); };
     CDS_CRE.OnNewRecord = [this](TDataSet& ds) { CDS_CRENewRecord(ds); };

@@ -242,6 +242,9 @@ TEST_F(ClassificacaoProduto, AFailingLookupFailsOnlyItsProduct) {
     Produto("F7", {.colecao = "6"}); // an empty brand text
     Produto("F8", {.colecao = "7"});
     Produto("F9", {});
+    // What the run does when a key runs out under it: the check that stops such a job before it
+    // starts is left out.
+    Form().Tarefa.OnVerificar = nullptr;
     RunProducts();
     EXPECT_EQ(Messages(),
               std::vector<QString>(
@@ -252,7 +255,8 @@ TEST_F(ClassificacaoProduto, AFailingLookupFailsOnlyItsProduct) {
                    "Falha ao incluir produto F3-PRODUTO F3\n'X' is not a valid integer value",
                    "Falha ao incluir produto F5-PRODUTO F5\n32768 is not a valid value for field "
                    "'UNI_PK_UNIDADE'. The allowed range is -32768 to 32767",
-                   "Falha ao incluir produto F6-PRODUTO F6\n32769 is not a valid value for field "
+                   // The key F5 drew went back to its generator: F6 draws it again.
+                   "Falha ao incluir produto F6-PRODUTO F6\n32768 is not a valid value for field "
                    "'UNI_PK_UNIDADE'. The allowed range is -32768 to 32767",
                    "Falha ao incluir produto F7-PRODUTO F7\nField 'MAR_DESCRICAO' must have a value"}));
     EXPECT_TRUE(Errors().empty());
@@ -267,10 +271,14 @@ TEST_F(ClassificacaoProduto, AFailingLookupFailsOnlyItsProduct) {
     EXPECT_EQ(Keys("F4")[0], 2);
     EXPECT_EQ(Kelmor().Count("SCA_SUBGRUPO"), 1);
     EXPECT_EQ(Kelmor().Count("SCA_UNIDADE"), 1);
-    // The half-begun brand of the empty text is not posted by the next product; its key is used.
+    // The half-begun brand of the empty text is not posted by the next product, and its failed
+    // product spends no key: the next brand takes it. A refused group spends its key (the key
+    // itself was taken: the generator must move past it).
     EXPECT_EQ(Kelmor().Count("SCA_MARCA"), 2);
-    EXPECT_EQ(Keys("F8")[2], 3);
-    EXPECT_EQ(Text("SELECT MAR_DESCRICAO FROM SCA_MARCA WHERE MAR_PK_MARCA = 3"), "NOVA");
+    EXPECT_EQ(Keys("F8")[2], 2);
+    EXPECT_EQ(Text("SELECT MAR_DESCRICAO FROM SCA_MARCA WHERE MAR_PK_MARCA = 2"), "NOVA");
+    EXPECT_EQ(Int(Kelmor().Scalar("SELECT GEN_ID(GEN_MAR_PK_MARCA, 0) FROM RDB$DATABASE")), 2);
+    EXPECT_EQ(Int(Kelmor().Scalar("SELECT GEN_ID(GEN_UNI_PK_UNIDADE, 0) FROM RDB$DATABASE")), 32767);
     EXPECT_EQ(Kelmor().Count("SCA_ITEM"), 3); // F4, F8, F9
     EXPECT_EQ(Kelmor().Count("SCA_ITEM", "ITE_REFERENCIA IN ('F4', 'F8', 'F9')"), 3);
 }

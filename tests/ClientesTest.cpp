@@ -38,7 +38,7 @@ TEST_F(Clientes, APersonAndACompanyGetEveryColumnOfTheirRow) {
              {"CLI_DATA_INCLUSAO", Day(2010, 1, 2, 8, 0)},
              {"CLI_DATA_ULTIMA_COMPRA", Day(2015, 3, 1)},
              {"CLI_MENSAGEM", QString(" Bom pagador ")}});
-    Cliente("A-7", "EMPRESA",
+    Cliente(" 7 ", "EMPRESA", // blanks around a code are no part of it
             {{"CLI_CNPJ_CIC", QString("12.345.678/0001-90")},
              {"CLI_INSCR_RG", QString("06.212.345/0078")},
              {"CLI_STATUS", QString("liberado")}});
@@ -213,17 +213,26 @@ TEST_F(Clientes, ATriggerOfTheDestinationFailingForOneCustomerRefusesItAlone) {
     EXPECT_EQ(Linhas("SELECT FOR_CODIGO FROM SCA_FORNECEDOR"), QStringList{"40"});
 }
 
-TEST_F(Clientes, ACodeWithoutDigitsEndsTheRunAfterTheCustomersBeforeIt) {
+TEST_F(Clientes, ACodeThatIsNoNumberFailsItsCustomerAloneAndTheRunGoesOn) {
     Cliente("001", "ANA");
     Cliente("ABC", "BRUNO");
     Cliente("B1", "CARLA");
+    Cliente("  ", "DIANA");
+    Cliente("9", "EVA");
     RunCustomers();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "'ABC' is not a valid integer value.");
-    EXPECT_EQ(Kelmor().Count("SCA_CLIENTE"), 1); // committed before the failure
+    EXPECT_TRUE(boxes.empty());
     CloseForm();
-    EXPECT_EQ(Kelmor().Count("SCA_CLIENTE"), 1);
-    EXPECT_EQ(Kelmor().Count("SCA_ENDERECOCLIENTE"), 2);
+    EXPECT_EQ(Linhas("SELECT CLI_CODIGO, CLI_NOME FROM SCA_CLIENTE ORDER BY 1"),
+              (QStringList{"1|ANA", "9|EVA"}));
+    EXPECT_EQ(Kelmor().Count("SCA_ENDERECOCLIENTE"), 4);
+    const Report report = ReadReport(JobReports(Dir()).value(0));
+    const ReportStep& etapa = StepNamed(report, "Clientes");
+    EXPECT_TRUE(AddsUp(etapa));
+    EXPECT_EQ(etapa.failed, 3);
+    const ReportLoss* abc = LossOf(report, "Clientes", "ABC");
+    ASSERT_TRUE(abc);
+    EXPECT_EQ(abc->situation, "com falha");
+    EXPECT_EQ(abc->reason, "código inválido: CLI_CODIGO = 'ABC'");
 }
 
 TEST_F(Clientes, The501stCustomerReopensTheSetsAndASecondRunWritesNothingNew) {
@@ -244,9 +253,16 @@ TEST_F(Clientes, The501stCustomerReopensTheSetsAndASecondRunWritesNothingNew) {
         "(SELECT COUNT(*) FROM SCA_REFERENCIACLIENTE), (SELECT COUNT(*) FROM SCA_ENDERECOCORREIO) "
         "FROM RDB$DATABASE";
     EXPECT_EQ(Linhas(counts), (QStringList{"502|1004|502|502|502|1"}));
+    // A second run finds every customer already there, with all it was given.
     Run();
-    EXPECT_EQ(f.Recusas.Count("SCA_CLIENTE"), 502);
+    EXPECT_TRUE(f.Recusas.IsEmpty());
+    EXPECT_TRUE(boxes.empty());
     CloseForm();
+    const QStringList reports = JobReports(Dir());
+    ASSERT_EQ(reports.size(), 2);
+    const ReportStep& etapa = StepNamed(ReadReport(reports[1]), "Clientes");
+    EXPECT_EQ(etapa.migrated, 0);
+    EXPECT_EQ(etapa.alreadyThere, 502);
     EXPECT_EQ(Linhas(counts), (QStringList{"502|1004|502|502|502|1"}));
 }
 

@@ -2,6 +2,7 @@
 // rule, the stored row, and what a second press or a refused bar code leaves behind.
 #include "TestSupport.h"
 
+#include <QPushButton>
 #include <map>
 
 namespace {
@@ -82,18 +83,23 @@ TEST_F(CodigoBarra, BarCodesGoToTheProductOfTheirItemWhenLongEnough) {
         EXPECT_TRUE(IsNull(rows[0][c])) << c;
 }
 
-TEST_F(CodigoBarra, AMissingItemIsLookedUpAsTenZeros) {
-    Item("B1", TValue{}); // an item without a generic code reads as 0 too
+TEST_F(CodigoBarra, AMissingItemIsLeftOutAndAnItemWithoutGenericCodeIsLookedUpAsTenZeros) {
+    Item("B1", TValue{}); // an item without a generic code reads as 0
     Product(5, "0000000000");
-    BarCode("1111111111", "NAO"); // no such legacy item
+    BarCode("1111111111", "NAO"); // no such legacy item: never the product of ten zeros
     BarCode("2222222222", "B1");
-    // An eleven-character alternative code is longer than the column: skipped without a trace.
+    // An eleven-character alternative code is longer than the column: skipped.
     Item("G1", int64_t(-1000000000));
     BarCode("3333333333", "G1");
     Press();
     EXPECT_TRUE(boxes.empty());
-    std::map<QString, int64_t> expected{{"1111111111", 5}, {"2222222222", 5}};
+    std::map<QString, int64_t> expected{{"2222222222", 5}};
     EXPECT_EQ(Stored(), expected);
+    const Report report = ReadReport(JobReports(Dir()).value(0));
+    const ReportLoss* perda = LossOf(report, Form().btn_CodigoBarra->text(), "1111111111");
+    ASSERT_TRUE(perda);
+    EXPECT_EQ(perda->situation, "deixada de fora");
+    EXPECT_TRUE(perda->reason.contains("item NAO")) << perda->reason.toStdString();
 }
 
 TEST_F(CodigoBarra, BeforeAnyProductNothingIsWritten) {
@@ -121,12 +127,20 @@ TEST_F(CodigoBarra, RefusedBarCodesAreCountedAndDoNotHoldBackTheOthers) {
     EXPECT_TRUE(boxes[0].text.contains("SCA_CODIGOBARRAS: 1")) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains("[78900001]")) << boxes[0].text.toStdString();
 
-    // A second press offers the same bar codes again: each is refused, counted, nothing changes.
+    // A second press offers the same bar codes again: those stored for their product are already
+    // there, the one of another product is refused again; nothing changes.
     Loja().Exec("DELETE FROM LJ_BARRA"); // the source set read by the first press is walked again
     boxes.clear();
     Press();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("SCA_CODIGOBARRAS: 3")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("SCA_CODIGOBARRAS: 1")) << boxes[0].text.toStdString();
+    const Report report = ReadReport(boxes[0].report);
+    const ReportStep& etapa = StepNamed(report, Form().btn_CodigoBarra->text());
+    EXPECT_EQ(etapa.migrated, 0);
+    EXPECT_EQ(etapa.refused, 1);
+    EXPECT_EQ(etapa.alreadyThere, 2);
+    ASSERT_TRUE(LossOf(report, etapa.name, "78900002"));
+    EXPECT_EQ(LossOf(report, etapa.name, "78900002")->situation, "já no destino");
     EXPECT_TRUE(Errors().empty());
     CloseForm();
     EXPECT_EQ(Stored(), expected);

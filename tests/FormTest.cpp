@@ -201,16 +201,17 @@ TEST_F(Janela, AMissingSourceLeavesTheDestinationConnected) {
 }
 
 TEST_F(Janela, WhileAJobRunsTheButtonsAreDisabledAndTheWindowDoesNotClose) {
-    Loja().Exec(
-        "INSERT INTO LJ_FUNC (FUN_CODIGO, FUN_CODIGO_ESTAB, FUN_DESCRICAO) VALUES ('12A', '01', 'ANA')");
+    // The customer's address link cannot get a key: the run ends with an error box.
+    Loja().Exec("INSERT INTO LJ_CLIEN (CLI_CODIGO, CLI_DESCRICAO) VALUES ('001', 'ANA')");
+    Kelmor().Exec("SET GENERATOR GEN_ECL_PK_ENDERECOCLIENTE TO 2147483647");
     Tfrm_Importacao& f = Form();
     auto meddling = std::make_unique<MeddlingBoxes>(f, boxes);
     MeddlingBoxes* m = meddling.get();
     app_->SetMessageBoxes(std::move(meddling));
-    OnlySteps({f.chk_Funcionarios});
+    OnlySteps({f.cb_Cliente});
     Run();
     ASSERT_EQ(boxes.size(), 1u); // the second click started nothing
-    EXPECT_EQ(boxes[0].text, "'12A' is not a valid integer value.");
+    EXPECT_TRUE(boxes[0].text.contains("GEN_ECL_PK_ENDERECOCLIENTE")) << boxes[0].text.toStdString();
     EXPECT_EQ(boxes[0].icon, TMsgIcon::Error);
     EXPECT_TRUE(m->buttonsDisabled);
     EXPECT_TRUE(m->stillOpen);

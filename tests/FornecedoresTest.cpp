@@ -102,27 +102,32 @@ TEST_F(Fornecedores, EachSupplierGetsTwoLinksAndItsNonBlankContacts) {
               (QStringList{"1|RES|RUA A|10", "1|COB|RUA A|10", "2|RES|.|S/N", "2|COB|.|S/N"}));
 }
 
-TEST_F(Fornecedores, ARefusedSupplierGetsNoLinksOrContactsAndACodeWithoutDigitsEndsTheRun) {
+TEST_F(Fornecedores, ARefusedSupplierGetsNoLinksOrContactsAndACodeThatIsNoNumberFailsAlone) {
     Kelmor().Exec("INSERT INTO SCA_FORNECEDOR (FOR_CODIGO, FOR_NOME) VALUES (5, 'JA EXISTE')");
     Fornecedor("007", "PRIMEIRO", {{"FOR_FONE", QString("1")}});
     Fornecedor("5", "CINCO", {{"FOR_FONE", QString("2")}});
     Fornecedor("7", "SEGUNDO", {{"FOR_FONE", QString("3")}, {"FOR_ENDERECO", QString("RUA Z, 1")}});
     Fornecedor("8", "OITO", {{"FOR_FONE", QString("4")}});
     Fornecedor("X", "SEM DIGITOS");
-    Fornecedor("Y1", "DEPOIS");
+    Fornecedor("Y1", "LETRA E DIGITO");
+    Fornecedor("Z", "DEPOIS");
+    Loja().Exec("UPDATE LJ_FORNE SET FOR_CODIGO = ' 9 ' WHERE FOR_CODIGO = 'Z'");
     RunSuppliers();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "'X' is not a valid integer value.");
+    EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(Form().Recusas.Count("SCA_FORNECEDOR"), 2);
-    EXPECT_EQ(Kelmor().Count("SCA_FORNECEDOR"), 3); // committed before the failure
     CloseForm();
     EXPECT_EQ(Linhas("SELECT FOR_CODIGO, FOR_NOME FROM SCA_FORNECEDOR ORDER BY 1"),
-              (QStringList{"5|JA EXISTE", "7|PRIMEIRO", "8|OITO"}));
+              (QStringList{"5|JA EXISTE", "7|PRIMEIRO", "8|OITO", "9|DEPOIS"}));
     EXPECT_EQ(Linhas("SELECT EFO_CODIGO_FORNECEDOR, COUNT(*) FROM SCA_ENDERECOFORNECEDOR GROUP BY 1"),
-              (QStringList{"7|2", "8|2"}));
+              (QStringList{"7|2", "8|2", "9|2"}));
     EXPECT_EQ(Linhas("SELECT CFO_CODIGO_FORNECEDOR, CFO_NOME FROM SCA_CONTATOFORNECEDOR ORDER BY 1"),
               (QStringList{"7|1", "8|4"}));
     EXPECT_EQ(Kelmor().Count("SCA_ENDERECOCORREIO"), 1); // RUA Z was not registered
+    const Report report = ReadReport(JobReports(Dir()).value(0));
+    EXPECT_TRUE(AddsUp(StepNamed(report, "Fornecedores")));
+    EXPECT_EQ(StepNamed(report, "Fornecedores").failed, 2);
+    ASSERT_TRUE(LossOf(report, "Fornecedores", "Y1"));
+    EXPECT_EQ(LossOf(report, "Fornecedores", "Y1")->reason, "código inválido: FOR_CODIGO = 'Y1'");
 }
 
 TEST_F(Fornecedores, The501stSupplierReopensTheSet) {

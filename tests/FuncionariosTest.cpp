@@ -86,32 +86,46 @@ TEST_F(Funcionarios, BlankPasswordsBecomeTheCodeAndLongNamesAreCut) {
     EXPECT_EQ(Str(Stored(12)[1]), "ABCDEFGHIJKLMNO");
 }
 
-TEST_F(Funcionarios, AnInvalidCodeStopsTheRunAfterCommittingTheEmployeesBefore) {
+TEST_F(Funcionarios, AnInvalidCodeFailsItsEmployeeAloneAndTheRunGoesOn) {
     Employee("001", "ANA");
     Employee("12A", "BRUNO");
+    Employee("  ", "DIANA");
     Employee("200", "CARLA");
     RunEmployeesOnly();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "'12A' is not a valid integer value.");
-    // Committed at once: visible before the window closes.
-    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 1);
-    EXPECT_TRUE(Form().Button1->isEnabled());
+    EXPECT_TRUE(boxes.empty());
     CloseForm();
-    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 1);
+    EXPECT_EQ(Kelmor().Lines("SELECT FUN_CODIGO, FUN_NOME FROM SCA_FUNCIONARIO ORDER BY 1"),
+              (QStringList{"1|ANA", "200|CARLA"}));
+    const Report report = ReadReport(JobReports(Dir()).value(0));
+    EXPECT_EQ(StepNamed(report, "Funcionários").failed, 2);
+    ASSERT_TRUE(LossOf(report, "Funcionários", "12A"));
+    EXPECT_EQ(LossOf(report, "Funcionários", "12A")->reason, "código inválido: FUN_CODIGO = '12A'");
 }
 
-TEST_F(Funcionarios, AnExistingCodeStopsTheRunAndASecondRunFailsOnlyOnItsOwnRows) {
+TEST_F(Funcionarios, AnExistingCodeIsRefusedAloneAndASecondRunFindsTheOthersThere) {
     Employee("001", "ANA");
     Employee("002", "BRUNO");
     Employee("003", "CARLA");
+    Employee("004", "ANA"); // stored as ANA004
     Existing(2, "OUTRO", "OUTRO");
     RunEmployeesOnly();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("PRIMARY or UNIQUE KEY")) << Errors()[0].toStdString();
-    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 2);
-    // The refused row was dropped: the second run fails on ANA, now stored, not on BRUNO again.
+    EXPECT_TRUE(Errors().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("PRIMARY or UNIQUE KEY")) << boxes[0].text.toStdString();
+    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 4);
+    // The second run leaves the employees it stored as they are, and refuses BRUNO again.
     boxes.clear();
     Run();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("\"FUN_CODIGO\" = 1")) << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    CloseForm();
+    EXPECT_EQ(Kelmor().Lines("SELECT FUN_CODIGO, FUN_NOME FROM SCA_FUNCIONARIO ORDER BY 1"),
+              (QStringList{"1|ANA", "2|OUTRO", "3|CARLA", "4|ANA004"}));
+    const Report report = ReadReport(boxes[0].report);
+    const ReportStep& etapa = StepNamed(report, "Funcionários");
+    EXPECT_EQ(etapa.refused, 1);
+    EXPECT_EQ(etapa.alreadyThere, 3);
+    EXPECT_EQ(etapa.migrated, 0);
+    ASSERT_TRUE(LossOf(report, "Funcionários", "004"));
+    EXPECT_EQ(LossOf(report, "Funcionários", "004")->situation, "já no destino");
 }

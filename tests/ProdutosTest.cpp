@@ -324,6 +324,9 @@ TEST_F(Produtos, ALinkKeyBeyond32BitsEndsTheRunWithTheGeneratorsValue) {
     Kelmor().Exec("SET GENERATOR GEN_IFO_PK_ITEMFORNECEDOR TO 2147483647");
     Produto({.codigo = "L1", .descricao = "LIGADO", .fornecedor = "7"});
     Produto({.codigo = "L2", .descricao = "TAMBEM", .fornecedor = "7"});
+    // What the run does when a key runs out under it: the check that stops such a job before it
+    // starts is left out.
+    Form().Tarefa.OnVerificar = nullptr;
     RunProducts();
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0],

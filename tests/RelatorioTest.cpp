@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -158,9 +160,10 @@ TEST_F(Relatorio, EveryRowThatDidNotArriveIsNamedByItsLegacyKeyAndEveryStepAddsU
 
 TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
     Classificacao();
+    Produto("P0", "0", int64_t{2});
     Produto("P1", "0", int64_t{1});
-    // The company row's key is beyond 32 bits: the run ends after the item was written.
-    Kelmor().Exec("SET GENERATOR GEN_IEM_PK_ITEMEMPRESA TO 2147483647");
+    // The second company row's key is beyond 32 bits: the run ends after its item was written.
+    Kelmor().Exec("SET GENERATOR GEN_IEM_PK_ITEMEMPRESA TO 2147483646");
     OnlySteps({Form().chk_Produtos});
     Run();
     ASSERT_EQ(Errors().size(), 1u);
@@ -169,17 +172,23 @@ TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
     const Report report = ReadReport(Reports()[0]);
     EXPECT_TRUE(AddsUp(StepNamed(report, "Produtos")));
     // The product the error ended failed: never counted as not reached, and its line says what it left.
+    EXPECT_EQ(StepNamed(report, "Produtos").migrated, 1);
     EXPECT_EQ(StepNamed(report, "Produtos").failed, 1);
     EXPECT_EQ(StepNamed(report, "Produtos").notReached, 0);
     EXPECT_EQ(StepNamed(report, "Produtos").state, "interrompida");
     CloseForm(); // commits what the failed run wrote
-    const QString item = Kelmor().Lines("SELECT ITE_PK_ITEM FROM SCA_ITEM").value(0);
+    const QString item =
+        Kelmor()
+            .Lines("SELECT ITE_PK_ITEM FROM SCA_ITEM WHERE ITE_CODIGO_ALTERNATIVO = '0000000001'")
+            .value(0);
     ASSERT_FALSE(item.isEmpty());
     const ReportLoss* line = LossOf(report, "Produtos", "estabelecimento 01, fornecedor 0, item P1");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->situation, "com falha");
-    EXPECT_TRUE(line->reason.startsWith("erro: O gerador GEN_IEM_PK_ITEMEMPRESA")) << line->reason.toStdString();
-    EXPECT_TRUE(line->reason.endsWith("(ficou gravado: SCA_ITEM " + item + ")")) << line->reason.toStdString();
+    EXPECT_TRUE(line->reason.startsWith("erro: O gerador GEN_IEM_PK_ITEMEMPRESA"))
+        << line->reason.toStdString();
+    EXPECT_TRUE(line->reason.endsWith("(ficou gravado: SCA_ITEM " + item + ")"))
+        << line->reason.toStdString();
     EXPECT_EQ(report.end.join('\n'),
               "interrompida por erro\n"
               "erro: O gerador GEN_IEM_PK_ITEMEMPRESA deu o valor 2147483648, que não cabe nos 32 "
@@ -188,6 +197,111 @@ TEST_F(Relatorio, AnErrorInTheProductsNamesTheProductUnderWayAndTheRowsItLeft) {
               "linha de origem em curso: LJ_ITENS estabelecimento 01, fornecedor 0, item P1\n"
               "já gravado no destino para ela (remover ou completar à mão): SCA_ITEM " +
                   item);
+}
+
+TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
+    // Customer 00001 is left out (a line waits for the first commit point); 1,200 items of sales
+    // that are not there make more lines between two commit points than are kept in memory.
+    Loja().Insert("LJ_CLIEN", {{"CLI_CODIGO", QString("00001")}, {"CLI_DESCRICAO", QString(" ")}});
+    Loja().Insert("LJ_CLIEN", {{"CLI_CODIGO", QString("00002")}, {"CLI_DESCRICAO", QString("ANA")}});
+    Classificacao();
+    Produto("P1", "0001", int64_t{1});
+    Venda("000001", "00002");
+    for (int i = 0; i < 1200; ++i)
+        Item(QString::number(100000 + i), "P1", "0001");
+    Loja().Exec("INSERT INTO LJ_BARRA (BAR_CODIGO, BAR_CODIGO_ITEM, BAR_CODIGO_FORNE, BAR_CODIGO_ESTAB) "
+                "VALUES ('1234567', 'P1', '0001', '01')");
+
+    // What each disk takes of the new bytes written into `arquivo`, `antes` bytes written before.
+    using Disco = std::function<qint64(const QString& arquivo, qint64 antes, qint64 novos)>;
+    const struct {
+        const char* what;
+        bool comando; // the bar-code command instead of the run
+        Disco disco;
+        QString fim; // how the report ends, as it starts
+    } cases[] = {
+        {"full once the report is created: the first commit point's lines", false,
+         [](const QString&, qint64 antes, qint64 novos) { return antes == 0 ? novos : 0; },
+         "interrompida por erro"},
+        {"full within the lines of the sale items", false,
+         [](const QString& arquivo, qint64 antes, qint64 novos) {
+             return arquivo.endsWith(".txt") ? std::clamp<qint64>(40000 - antes, 0, novos) : 0;
+         },
+         "interrompida por erro"},
+        {"full at the command's final save only", true,
+         [](const QString& arquivo, qint64, qint64 novos) { return arquivo.endsWith(".txt") ? novos : 0; },
+         "concluída"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : Reports())
+            QFile::remove(old);
+        boxes.clear();
+        qint64 escritos = 0;
+        Form().Tarefa.Relatorio.DiscoDeTeste = [&](const QString& arquivo, qint64 novos) {
+            const qint64 aceitos = c.disco(arquivo, escritos, novos);
+            escritos += aceitos;
+            return aceitos;
+        };
+        if (c.comando) {
+            Press(Form().btn_CodigoBarra);
+        } else {
+            OnlySteps({Form().cb_Cliente, Form().chk_Vendas});
+            Run();
+        }
+        Form().Tarefa.Relatorio.DiscoDeTeste = nullptr;
+        // One box says the report could not be written, and names it.
+        const std::vector<QString> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        const QStringList reports = Reports();
+        ASSERT_EQ(reports.size(), 1) << reports.join(' ').toStdString(); // no file left beside it
+        EXPECT_TRUE(errors[0].contains("Falha ao gravar")) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(reports[0]))) << errors[0].toStdString();
+        // The report is still read: its counts, every step's line adding up, whole lines, an end.
+        const QString text = ReportText(reports[0]);
+        EXPECT_TRUE(text.endsWith('\n'));
+        Report report;
+        ASSERT_NO_THROW(report = ParseReport(text)) << text.toStdString();
+        EXPECT_EQ(report.steps.size(), c.comando ? 1u : 3u) << text.toStdString();
+        for (const ReportStep& step : report.steps)
+            EXPECT_TRUE(AddsUp(step)) << step.name.toStdString();
+        EXPECT_TRUE(report.end.value(0).startsWith(c.fim)) << text.toStdString();
+        EXPECT_TRUE(report.end.join(' ').contains(QString::fromUtf8("o relatório não pôde ser concluído")))
+            << text.toStdString();
+        for (const ReportLoss& loss : report.losses)
+            EXPECT_FALSE(loss.reason.isEmpty()) << loss.key.toStdString();
+    }
+}
+
+TEST_F(Relatorio, AJobTheCheckFindsWantingWritesNothingAndItsReportListsTheFindings) {
+    // Two findings in two files: both in the one box and in the report, nothing written.
+    Loja().Insert("LJ_CLIEN", {{"CLI_CODIGO", QString("00001")}, {"CLI_DESCRICAO", QString("ANA")}});
+    Loja().Exec("ALTER TABLE LJ_CLIEN DROP CLI_FONE2");
+    Kelmor().Exec("ALTER TABLE SCA_CLIENTE DROP CLI_ALTERADO");
+    Kelmor().Exec("ALTER TABLE SCA_CLIENTE ADD CLI_ALTERADO COMPUTED BY ('S')");
+    DetachHelpers();
+    OnlySteps({Form().chk_Funcionarios, Form().cb_Cliente});
+    Run();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, TMsgIcon::Error);
+    for (const char* piece :
+         {"LOJA.GDB, tabela LJ_CLIEN, coluna CLI_FONE2", "KELMOR.FDB, tabela SCA_CLIENTE, coluna "
+                                                         "CLI_ALTERADO"})
+        EXPECT_TRUE(boxes[0].text.contains(piece)) << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains("CDS_")) << boxes[0].text.toStdString();
+    ASSERT_EQ(Reports().size(), 1);
+    EXPECT_EQ(QFileInfo(boxes[0].report).fileName(), QFileInfo(Reports()[0]).fileName());
+    const Report report = ReadReport(Reports()[0]);
+    EXPECT_TRUE(report.end.value(0).startsWith(QString::fromUtf8("não iniciada")))
+        << report.end.join('\n').toStdString();
+    EXPECT_EQ(report.end.size(), 3) << report.end.join('\n').toStdString();
+    for (const ReportStep& step : report.steps)
+        EXPECT_EQ(step.state, QString::fromUtf8("não executada")) << step.name.toStdString();
+    EXPECT_EQ(report.steps.size(), 2u);
+    EXPECT_TRUE(Form().Button1->isEnabled());
+    CloseForm();
+    EXPECT_EQ(Kelmor().Count("SCA_FUNCIONARIO"), 0);
+    EXPECT_EQ(Kelmor().Count("SCA_CLIENTE"), 0);
 }
 
 TEST_F(Relatorio, AReportThatCannotBeWrittenKeepsTheJobFromStarting) {

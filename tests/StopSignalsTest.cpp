@@ -190,20 +190,45 @@ TEST_F(StopSignalsTest, SigintDuringTheCustomersKeepsWhatWasCommittedAndEndsWith
 }
 
 TEST_F(StopSignalsTest, AJobKilledOutrightLeavesAReportHoldingWhatTheDestinationKept) {
-    auto program = Start("killed", "steps=Clientes;then=wait;at=dbg_Cliente:400;signal=SIGKILL;after=1500");
-    EXPECT_EQ(program->Finish(), -1) << program->Output(); // no status of its own
-    ASSERT_TRUE(program->Line("operator: SIGKILL sent")) << program->Output();
-    const QStringList reports = JobReports(QFileInfo(program->Kelmor()).absolutePath());
-    ASSERT_EQ(reports.size(), 1);
-    const Report report = ReadReport(reports[0]);
-    EXPECT_TRUE(report.end.value(0).startsWith("em andamento")) << ReportText(reports[0]).toStdString();
-    const ReportStep& customers = StepNamed(report, "Clientes");
-    EXPECT_TRUE(AddsUp(customers));
-    // Every customer the destination kept is counted: the counts were written before each commit.
-    const int64_t kept = Db(program->Kelmor()).Count("SCA_CLIENTE");
-    EXPECT_GT(kept, 300);
-    EXPECT_GE(customers.migrated, kept);
-    EXPECT_LE(customers.migrated, kept + 1);
+    // During the customers, which commit at every customer; and during the sales, well past 64 KiB
+    // of lines since the last commit point (with no customer migrated, every sale is left out, each
+    // with its line).
+    const struct {
+        const char* name;
+        const char* script;
+        const char* step;
+        const char* table;
+        int64_t read; // at least, as the last commit point counted them
+        size_t lines; // at least, of rows that did not arrive
+    } kills[] = {
+        {"killed-customers", "steps=Clientes;then=wait;at=dbg_Cliente:400;signal=SIGKILL;after=1500",
+         "Clientes", "SCA_CLIENTE", 300, 0},
+        {"killed-sales", "steps=Vendas;then=wait;at=dbg_Venda:3000;signal=SIGKILL", "Vendas", "SCA_SAIDA", 0,
+         1000},
+    };
+    std::vector<std::unique_ptr<Program>> programs;
+    for (const auto& k : kills)
+        programs.push_back(Start(k.name, k.script));
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(kills[i].name);
+        Program& program = *programs[i];
+        EXPECT_EQ(program.Finish(), -1) << program.Output(); // no status of its own
+        ASSERT_TRUE(program.Line("operator: SIGKILL sent")) << program.Output();
+        const QStringList reports = JobReports(QFileInfo(program.Kelmor()).absolutePath());
+        ASSERT_EQ(reports.size(), 1);
+        Report report;
+        ASSERT_NO_THROW(report = ReadReport(reports[0])) << ReportText(reports[0]).toStdString();
+        EXPECT_TRUE(report.end.value(0).startsWith("em andamento")) << ReportText(reports[0]).toStdString();
+        for (const ReportStep& step : report.steps)
+            EXPECT_TRUE(AddsUp(step)) << step.name.toStdString();
+        // Every row the destination kept is counted: the counts were written before each commit.
+        const ReportStep& step = StepNamed(report, kills[i].step);
+        const int64_t kept = Db(program.Kelmor()).Count(kills[i].table);
+        EXPECT_GE(step.migrated, kept);
+        EXPECT_LE(step.migrated, kept + 1);
+        EXPECT_GE(step.read, kills[i].read);
+        EXPECT_GE(report.losses.size(), kills[i].lines);
+    }
 }
 
 TEST_F(StopSignalsTest, ACloseAfterTheConnectionWasLostClosesTheWindow) {

@@ -161,6 +161,12 @@ void RecordingBoxes::Show(const QString& text, TMsgIcon icon) {
     log_.push_back(Shown(text, icon));
 }
 
+bool RecordingBoxes::ShowSilenceable(const QString& text, TMsgIcon icon) {
+    log_.push_back(Shown(text, icon));
+    log_.back().silenceable = true;
+    return tick_ && *tick_ && (*tick_)(log_.back());
+}
+
 Db& MigrationTest::Kelmor() {
     if (!kelmor_) kelmor_ = std::make_unique<Db>(KelmorPath());
     return *kelmor_;
@@ -173,7 +179,8 @@ void MigrationTest::DetachHelpers() {
 
 Tfrm_Importacao& MigrationTest::Form() {
     if (!form_) {
-        app_ = std::make_unique<TApplication>(Dir() + "/Importacao", std::make_unique<RecordingBoxes>(boxes));
+        app_ = std::make_unique<TApplication>(Dir() + "/Importacao",
+                                              std::make_unique<RecordingBoxes>(boxes, &tick));
         form_ = std::make_unique<Tfrm_Importacao>(*app_);
         form_->show();
     }

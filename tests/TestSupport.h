@@ -10,6 +10,7 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
@@ -25,20 +26,27 @@ QT_END_NAMESPACE
 struct ShownBox {
     QString text; // without the last line that names the job's report
     TMsgIcon icon;
-    QString report; // the report that line names, if any
+    QString report;           // the report that line names, if any
+    bool silenceable = false; // it carried the tick box "Não mostrar mais nesta tarefa"
 };
 
 // A box as shown: the line that names the job's report apart.
 ShownBox Shown(const QString& text, TMsgIcon icon);
 
+// Whether the operator ticks "Não mostrar mais nesta tarefa" on this box; none: never.
+using TickBox = std::function<bool(const ShownBox&)>;
+
 // Answers every box at once and keeps what it showed.
 class RecordingBoxes : public TMessageBoxes {
 public:
-    explicit RecordingBoxes(std::vector<ShownBox>& log) : log_(log) {}
+    explicit RecordingBoxes(std::vector<ShownBox>& log, const TickBox* tick = nullptr)
+        : log_(log), tick_(tick) {}
     void Show(const QString& text, TMsgIcon icon) override;
+    bool ShowSilenceable(const QString& text, TMsgIcon icon) override;
 
 private:
     std::vector<ShownBox>& log_;
+    const TickBox* tick_;
 };
 
 // Runs statements on a database file through an attachment of its own.
@@ -94,6 +102,7 @@ protected:
     void Redeclare(const QString& table, const std::vector<std::pair<QString, QString>>& columns);
 
     std::vector<ShownBox> boxes;
+    TickBox tick; // how the form's boxes with a tick box are answered
     std::vector<QString> Errors() const;
 
     QTemporaryDir dir_;

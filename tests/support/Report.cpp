@@ -19,9 +19,9 @@ const QString kFailed = "com falha";
 const QString kRefused = "recusada";
 const QString kAlreadyThere = QString::fromUtf8("já no destino");
 // Lines that name a row without counting it apart from the kinds above: a repeat is left out, a
-// text cut to fit still arrived.
+// text cut to fit or with a character replaced still arrived.
 const QStringList kLeftOutKinds{kLeftOut, QString::fromUtf8("repetida na origem")};
-const QStringList kUncounted{"texto cortado", QString::fromUtf8("não selecionada")};
+const QStringList kUncounted{"texto cortado", "caractere trocado", QString::fromUtf8("não selecionada")};
 
 int64_t Number(const QString& text, int line) {
     bool ok = false;
