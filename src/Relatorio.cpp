@@ -604,13 +604,15 @@ void TRelatorio::Finalizar(const QStringList& fim) {
 std::vector<std::pair<QString, qint64>> TRelatorio::FalhasPorOrigem() const {
     std::vector<std::pair<QString, qint64>> falhas;
     for (const EtapaInfo& e : etapas_) {
-        if (e.contagem.comFalha == 0) continue;
+        // The row an error ended is named by the error's own box.
+        const qint64 n = e.contagem.comFalha - (interrompida_ && e.nome == etapaInterrompida_ ? 1 : 0);
+        if (n <= 0) continue;
         auto t = std::find_if(falhas.begin(), falhas.end(),
                               [&](const auto& f) { return f.first == e.tabelaOrigem; });
         if (t == falhas.end())
-            falhas.emplace_back(e.tabelaOrigem, e.contagem.comFalha);
+            falhas.emplace_back(e.tabelaOrigem, n);
         else
-            t->second += e.contagem.comFalha;
+            t->second += n;
     }
     return falhas;
 }

@@ -99,7 +99,8 @@ public:
     void RowWritten(const QString& table, TWriteKind kind, const QString& key) override;
     void Committing() override;
 
-    // The rows that failed in the last job, by legacy table, in the order of the steps.
+    // The rows that failed alone in the last job (not the one an error ended), by legacy table, in
+    // the order of the steps.
     std::vector<std::pair<QString, qint64>> FalhasPorOrigem() const;
 
     // --- a text stored otherwise than read --------------------------------------------------

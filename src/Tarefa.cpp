@@ -14,6 +14,23 @@ TTarefa::TTarefa(TApplication& application, TIBDatabase& destino, TIBDatabase& o
 void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& plano,
                        const std::function<void()>& trabalho) {
     if (trabalhando_ || encerrando_) return; // one run or command at a time
+    // The job holds the window from its check on: a click while a box waits starts nothing.
+    trabalhando_ = true;
+    etapa_.clear();
+    fonte_ = nullptr;
+    if (OnTrabalhando) OnTrabalhando(true);
+    // The job did not start: its box, then the window as it was (or the program's end, for a
+    // stop signal that came meanwhile).
+    auto naoIniciada = [this](const QString& texto) {
+        application_.Show(texto, TMsgIcon::Error);
+        if (OnDescartarEntrada) OnDescartarEntrada();
+        if (const int signal = application_.StopRequested()) {
+            EncerrarPorSinal(signal);
+            return;
+        }
+        trabalhando_ = false;
+        if (OnTrabalhando) OnTrabalhando(false);
+    };
     const QFileInfo destino(destino_.DatabaseName);
     std::vector<TRelatorio::EtapaPlanejada> planejadas;
     TVerificacao verificacao;
@@ -49,7 +66,7 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
                          QFileInfo(origem_.DatabaseName).absoluteFilePath(), destino.absoluteFilePath()},
                         planejadas, verificacao.avisos);
     } catch (const std::exception& e) {
-        application_.ShowException(e); // nothing was written: the job does not start
+        naoIniciada(ErrorBoxText(ExceptionMessage(e))); // nothing was written: the job does not start
         return;
     }
     if (verificacao.Impede()) {
@@ -59,9 +76,8 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         } catch (const std::exception& e) {
             falhaDoRelatorio = '\n' + ExceptionMessage(e);
         }
-        application_.Show(TextoDaCaixa(verificacao) + falhaDoRelatorio +
-                              "\n\nRelatório: " + QDir::toNativeSeparators(Relatorio.Caminho()),
-                          TMsgIcon::Error);
+        naoIniciada(TextoDaCaixa(verificacao) + falhaDoRelatorio +
+                    "\n\nRelatório: " + QDir::toNativeSeparators(Relatorio.Caminho()));
         return;
     }
     try {
@@ -70,10 +86,6 @@ void TTarefa::Executar(const TDescricao& descricao, const std::vector<TEtapa>& p
         Relatorio.Sincronizar(true); // unknown: the safe way
     }
     const QString relatorio = "Relatório: " + QDir::toNativeSeparators(Relatorio.Caminho());
-    trabalhando_ = true;
-    etapa_.clear();
-    fonte_ = nullptr;
-    if (OnTrabalhando) OnTrabalhando(true);
     recusas_.Clear();
     application_.BeginJob(); // boxes silenced in the last job are shown again
     destino_.SetJournal(&Relatorio);

@@ -220,7 +220,10 @@ TEST_F(Clientes, ACodeThatIsNoNumberFailsItsCustomerAloneAndTheRunGoesOn) {
     Cliente("  ", "DIANA");
     Cliente("9", "EVA");
     RunCustomers();
-    EXPECT_TRUE(boxes.empty());
+    // No box per row: the closing box counts them by legacy table.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("3 linha(s) da origem falharam")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("LJ_CLIEN: 3")) << boxes[0].text.toStdString();
     CloseForm();
     EXPECT_EQ(Linhas("SELECT CLI_CODIGO, CLI_NOME FROM SCA_CLIENTE ORDER BY 1"),
               (QStringList{"1|ANA", "9|EVA"}));

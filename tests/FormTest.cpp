@@ -201,9 +201,9 @@ TEST_F(Janela, AMissingSourceLeavesTheDestinationConnected) {
 }
 
 TEST_F(Janela, WhileAJobRunsTheButtonsAreDisabledAndTheWindowDoesNotClose) {
-    // The customer's address link cannot get a key: the run ends with an error box.
+    // The customer's second address link cannot get a key: the run ends with an error box.
     Loja().Exec("INSERT INTO LJ_CLIEN (CLI_CODIGO, CLI_DESCRICAO) VALUES ('001', 'ANA')");
-    Kelmor().Exec("SET GENERATOR GEN_ECL_PK_ENDERECOCLIENTE TO 2147483647");
+    Kelmor().Exec("SET GENERATOR GEN_ECL_PK_ENDERECOCLIENTE TO 2147483646");
     Tfrm_Importacao& f = Form();
     auto meddling = std::make_unique<MeddlingBoxes>(f, boxes);
     MeddlingBoxes* m = meddling.get();

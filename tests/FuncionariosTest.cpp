@@ -92,7 +92,8 @@ TEST_F(Funcionarios, AnInvalidCodeFailsItsEmployeeAloneAndTheRunGoesOn) {
     Employee("  ", "DIANA");
     Employee("200", "CARLA");
     RunEmployeesOnly();
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("LJ_FUNC: 2")) << boxes[0].text.toStdString();
     CloseForm();
     EXPECT_EQ(Kelmor().Lines("SELECT FUN_CODIGO, FUN_NOME FROM SCA_FUNCIONARIO ORDER BY 1"),
               (QStringList{"1|ANA", "200|CARLA"}));

@@ -293,6 +293,9 @@ TEST_F(Mensagens, AMissingLegacyColumnOrTableIsNamedByTableAndFileNeverByTheProg
         DetachHelpers();
         boxes.clear();
         OnlySteps({Form().*c.step});
+        // What the step says when it meets the lack itself: the check that stops the job first
+        // names it as well, and is left out here.
+        Form().Tarefa.OnVerificar = nullptr;
         Run();
         const QString shown = AllText(boxes);
         EXPECT_TRUE(shown.contains(c.named)) << shown.toStdString();
