@@ -127,7 +127,9 @@ TEST_F(ContaCorrente, OnlyOpenEntriesOfKnownCustomersAreTakenAndSalesAreFoundByN
            .tipo = int64_t(1)});
     Entry(sale(" 1234", Day(2010, 5, 8))); // the only sale of that day has a time of day
     RunReceivablesOnly();
-    EXPECT_TRUE(boxes.empty());
+    // Only the closing box, which counts the entry whose customer is blank (it failed alone).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("LJ_LANCA")) << boxes[0].text.toStdString();
     CloseForm();
 
     std::map<QString, TRow> rows = ByDocument("CRE_CODIGO_CLIENTE, CRE_NR_SAIDA, CRE_VLR_SALDO");

@@ -445,24 +445,24 @@ struct Perda {
     const char *step, *key, *situation, *reason; // the reason as it starts
 };
 
-struct LinhaEstranha {
+struct VendaEstranha {
     const char* name;
     std::function<void(LojaPequena&)> odd;
     QStringList added, removed; // what the destination holds beyond the base store's, or lacks
     std::vector<Perda> losses;  // every line of the sale and entry steps
 };
 
-void PrintTo(const LinhaEstranha& l, std::ostream* os) {
+void PrintTo(const VendaEstranha& l, std::ostream* os) {
     *os << l.name;
 }
 
-class LinhasEstranhas : public LojaPequena, public ::testing::WithParamInterface<LinhaEstranha> {};
+class VendasEstranhas : public LojaPequena, public ::testing::WithParamInterface<VendaEstranha> {};
 
 const char* const kVendas = "Vendas";
 const char* const kItens = "Vendas (itens)";
 const char* const kContas = "Conta Corrente";
 
-const LinhaEstranha kLinhasEstranhas[] = {
+const VendaEstranha kVendasEstranhas[] = {
     {"VendaDe30DeDezembroDe1899",
      [](LojaPequena& l) {
          l.Venda("000003", "00012", Day(1899, 12, 30), 5);
@@ -582,7 +582,7 @@ const LinhaEstranha kLinhasEstranhas[] = {
      {}},
 };
 
-TEST_P(LinhasEstranhas, CostsThatRowAloneAndIsNamed) {
+TEST_P(VendasEstranhas, CostsThatRowAloneAndIsNamed) {
     Base();
     GetParam().odd(*this);
     RunAll();
@@ -612,7 +612,7 @@ TEST_P(LinhasEstranhas, CostsThatRowAloneAndIsNamed) {
     EXPECT_EQ(Destino(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vendas, LinhasEstranhas, ::testing::ValuesIn(kLinhasEstranhas),
+INSTANTIATE_TEST_SUITE_P(Vendas, VendasEstranhas, ::testing::ValuesIn(kVendasEstranhas),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
