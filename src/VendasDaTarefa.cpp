@@ -1,7 +1,7 @@
 #include "VendasDaTarefa.h"
 
 #include "DataSet.h"
-#include "Errors.h"
+#include "Padroes.h"
 #include "Text.h"
 
 namespace {
@@ -11,12 +11,9 @@ bool MesmoNome(const QString& a, const QString& b) {
     return UpperAll(Trim(a)) == UpperAll(Trim(b));
 }
 
+// Read as the customer step reads its codes: digits alone, blanks around them allowed.
 std::optional<int> Numero(const QString& codigo) {
-    try {
-        return StrToInt(codigo);
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
+    return NumeroDoCodigo(codigo);
 }
 
 qint64 Chave(int estabelecimento, int numero) {
