@@ -242,7 +242,8 @@ void Tfrm_Importacao::MigrarClientes() {
                                       {"CLI_DESCRICAO_REF2", "CLI_FONE_REF2"}}) {
                 if (Trim(legado(nome)).isEmpty()) continue;
                 TClientDataSet& rcl = CDS_REFERENCIACLIENTE;
-                const QString nomeRef = Trim(legado(nome)).left(rcl.FieldByName("RCL_NOME").Size());
+                const QString nomeRef = Cortar(Trim(legado(nome)), rcl.FieldByName("RCL_NOME").Size(),
+                                               rcl.TableName(), "RCL_NOME");
                 if (!falta(destino.referencias, UpperAZ(Trim(nomeRef)), nome)) continue;
                 rcl.Insert();
                 rcl.FieldByName("RCL_PK_REFERENCIACLIENTE")

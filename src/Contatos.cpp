@@ -141,7 +141,8 @@ void Tfrm_Importacao::RegistrarEnderecoFornecedor(int owner, const QString& type
 
 void Tfrm_Importacao::RegistrarContatoCliente(int owner, int type, const QString& text) {
     // The cut counts leading blanks: it comes before the trim.
-    const QString nome = SemApostrofos(Trim(UpperAZ(text.left(50))));
+    const QString nome =
+        SemApostrofos(Trim(UpperAZ(Cortar(text, 50, CDS_CONTATOCLIENTE.TableName(), "CCI_NOME"))));
     if (nome.isEmpty()) return;
     // Never reopened: the search sees every customer contact since the program started,
     // through the index the form keeps over owner, type and text.

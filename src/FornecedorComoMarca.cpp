@@ -61,7 +61,8 @@ void Tfrm_Importacao::btn_Fornecedor_Como_MarcaClick(QObject*) {
                 sbrStatusPanel0->setText("Item " + CDS_ITEM.FieldByName("ITE_DESCRICAO").AsString());
                 application_.ProcessMessages();
 
-                const QString marca = NomeMarca(QR_DEST.FieldByName("FOR_NOME").AsString());
+                const QString marca = NomeMarca(Cortar(QR_DEST.FieldByName("FOR_NOME").AsString(), 30,
+                                                       TBL_MARCA.TableName(), "MAR_DESCRICAO"));
                 TBL_MARCA.First();
                 if (!TBL_MARCA.Locate("MAR_DESCRICAO", {marca}, loCaseInsensitive | loCutToSize)) {
                     TBL_MARCA.Insert();

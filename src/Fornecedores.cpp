@@ -87,7 +87,9 @@ void Tfrm_Importacao::MigrarFornecedores() {
         forn.FieldByName("FOR_UTILIZACAO_INTERNA").SetAsString("N");
         forn.FieldByName("FOR_PAGTO_SUSPENSO").SetAsString("N");
         forn.FieldByName("FOR_NOME").SetAsString(Trim(legado("FOR_DESCRICAO")));
-        forn.FieldByName("FOR_NOME_FANTASIA").SetAsString(Trim(legado("FOR_DESCRICAO_ABREVIADA").left(20)));
+        forn.FieldByName("FOR_NOME_FANTASIA")
+            .SetAsString(
+                Trim(Cortar(legado("FOR_DESCRICAO_ABREVIADA"), 20, forn.TableName(), "FOR_NOME_FANTASIA")));
         forn.FieldByName("FOR_UF_INSCRICAO_ESTADUAL").SetAsString(legado("FOR_ESTADO"));
         forn.FieldByName("FOR_MICRO_EMPRESA").SetAsString("N");
         forn.FieldByName("FOR_TRANSPORTADORA").SetAsString("N");

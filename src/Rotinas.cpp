@@ -17,6 +17,14 @@ int Tfrm_Importacao::ProximoCodigo(const QString& generator) {
     return static_cast<int>(codigo);
 }
 
+QString Tfrm_Importacao::Cortar(const QString& texto, int tamanho, const QString& tabela,
+                                const QString& coluna) {
+    if (texto.size() <= tamanho) return texto;
+    const QString cortado = texto.left(tamanho);
+    DB_DESTINO.TextAltered({TAlteredText::Kind::Cut, tabela, coluna, texto, cortado});
+    return cortado;
+}
+
 QString Tfrm_Importacao::SomenteNumeros(const QString& text) {
     QString digits;
     for (QChar c : text)

@@ -62,10 +62,16 @@ public:
     void RegistrarContatoCliente(int owner, int type, const QString& text);
     void RegistrarContatoFornecedor(int owner, int type, const QString& text);
     QString DocumentoUnico(const QString& number);
+    // A legacy text cut to `tamanho` where a step cuts it itself: the cut is named in the job's
+    // report, as the cuts of the fields are.
+    QString Cortar(const QString& texto, int tamanho, const QString& tabela, const QString& coluna);
 
     // Whether a failure in a guard that goes on row by row belongs to that row alone. A guard may
     // have raised a lost connection again behind its own prefix: the destination itself is asked.
-    bool FalhaDaLinha(const std::exception& e) { return IsRowFailure(e) && !DB_DESTINO.ConnectionLost(); }
+    // Nor is a report the system would not write (a full disk).
+    bool FalhaDaLinha(const std::exception& e) {
+        return IsRowFailure(e) && !DB_DESTINO.ConnectionLost() && !Tarefa.Relatorio.GravacaoRecusada();
+    }
 
     // --- connections, transactions and free queries ---------------------------------------
     TIBDatabase DB_DESTINO{"DB_DESTINO"};

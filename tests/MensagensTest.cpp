@@ -313,13 +313,15 @@ TEST_F(Mensagens, TextsCutToTheirFieldOrWithCharactersTheConnectionCannotCarryAr
         loja.Attach(LojaPath(), "SYSDBA", "masterkey", "UTF8");
         FbTransaction tr;
         tr.Start(loja);
-        // An address number of eleven digits: the links' number field holds nine.
-        for (const auto& [codigo, nome, endereco] :
-             {std::tuple{"00001", QString::fromUtf8("JOSÉ ŐRSÉG"), "RUA DAS FLORES, 12345678901"},
-              std::tuple{"00002", QString("MARIA"), "RUA DAS FLORES, 12"}}) {
+        // An address number of eleven digits: the links' number field holds nine. An e-mail of 60
+        // characters: the contact routine cuts it to 50 itself.
+        for (const auto& [codigo, nome, endereco, email] :
+             {std::tuple{"00001", QString::fromUtf8("JOSÉ ŐRSÉG"), "RUA DAS FLORES, 12345678901", QString()},
+              std::tuple{"00002", QString("MARIA"), "RUA DAS FLORES, 12", QString(60, 'M')}}) {
             FbStatement st(loja, tr,
-                           "INSERT INTO LJ_CLIEN (CLI_CODIGO, CLI_DESCRICAO, CLI_ENDERECO) VALUES (?, ?, ?)");
-            const std::vector<TValue> params{QString(codigo), nome, QString(endereco)};
+                           "INSERT INTO LJ_CLIEN (CLI_CODIGO, CLI_DESCRICAO, CLI_ENDERECO, CLI_EMAIL) "
+                           "VALUES (?, ?, ?, ?)");
+            const std::vector<TValue> params{QString(codigo), nome, QString(endereco), email};
             st.Execute(tr, params);
         }
         // Two products of a collection of 35 characters: the brand it becomes holds 30. The first
@@ -358,9 +360,12 @@ TEST_F(Mensagens, TextsCutToTheirFieldOrWithCharactersTheConnectionCannotCarryAr
         << trocados[0].reason.toStdString();
     // The number is cut for each of the customer's two address links; the row still migrated.
     std::vector<ReportLoss> cortados = LinesOf("texto cortado");
-    ASSERT_EQ(cortados.size(), 4u);
+    ASSERT_EQ(cortados.size(), 5u);
+    EXPECT_EQ(cortados[2].key, "00002");
+    EXPECT_EQ(cortados[2].reason, "SCA_CONTATOCLIENTE.CCI_NOME (50 caracteres): '" + QString(60, 'M') +
+                                      "' gravado como '" + QString(50, 'M') + "'");
     for (int i = 0; i < 2; ++i) {
-        const ReportLoss& l = cortados[static_cast<size_t>(2 + i)];
+        const ReportLoss& l = cortados[static_cast<size_t>(3 + i)];
         EXPECT_EQ(l.step, "Produtos");
         EXPECT_TRUE(l.key.endsWith(QString("P%1").arg(i + 1))) << l.key.toStdString();
         EXPECT_EQ(l.reason, "SCA_MARCA.MAR_DESCRICAO (30 caracteres): 'COLECAO DE OUTONO INVERNO DOIS MIL' "
