@@ -196,6 +196,13 @@ void Gera(Necessidades& n, const char* gerador, const char* tabela, const char* 
                            QString::fromLatin1(coluna), QString::fromLatin1(legado)});
 }
 
+// Whose a sale's or an entry's customer is: the legacy customers' codes and names, against the
+// stored customer's name.
+void ClientesDasVendas(Necessidades& n) {
+    LeTambem(n, {{.name = "CLI_CODIGO", .type = ftString}, {.name = "CLI_DESCRICAO", .type = ftString}});
+    LeDestino(n, "SCA_CLIENTE", "CLI_CODIGO;CLI_NOME");
+}
+
 // The postal address of a customer or supplier (find-or-insert look-ups).
 void RegistraEndereco(Necessidades& n) {
     Insere(n, dfm::TBL_BAIRRO);
@@ -285,7 +292,7 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
                      {.name = "ITV_DATA_EXCLUSAO", .type = ftDateTime}});
         Insere(n, dfm::CDS_VENDA);
         Insere(n, dfm::CDS_ITEMVENDA);
-        LeDestino(n, "SCA_CLIENTE", "CLI_CODIGO");
+        ClientesDasVendas(n);
         for (const TTableIndexDef* d : {&dfm::IDX_SAIDA_NUMERO, &dfm::IDX_ITEM_ALTERNATIVO,
                                         &dfm::IDX_ITEMEMPRESA_ITEM, &dfm::IDX_ITEMLOCAL_ITEMEMPRESA})
             LeDestino(n, *d);
@@ -295,7 +302,7 @@ std::optional<Necessidades> NecessidadesDe(const QString& etapa) {
         Le(n, dfm::CDS_ORIGEM_CCO);
         Insere(n, dfm::CDS_CRE);
         Insere(n, dfm::CDS_PCR);
-        LeDestino(n, "SCA_CLIENTE", "CLI_CODIGO");
+        ClientesDasVendas(n);
         LeDestino(n, dfm::IDX_SAIDA_NUMERO_EMISSAO);
         LeDestino(n, dfm::IDX_CONTAARECEBER_DOCUMENTO);
         Gera(n, "GEN_CRE_PK_CONTAARECEBER", "SCA_CONTAARECEBER", "CRE_PK_CONTAARECEBER", "LJ_LANCA");
