@@ -186,8 +186,10 @@ QString TClientDataSet::KeyText(const TRow& row) const {
 
 const TClientDataSet::Statement& TClientDataSet::StatementFor(const std::vector<char>& sets, bool inserted,
                                                               const QString& returning) {
-    // Rows that set the same columns share one statement, built once.
-    std::string key(sets.begin(), sets.end());
+    // Rows that set the same columns share one statement, built once. Asked for every row: the key
+    // is made in a buffer that keeps its memory.
+    std::string& key = statementKey_;
+    key.assign(sets.begin(), sets.end());
     key += inserted ? 'I' : 'U';
     key += returning.isEmpty() ? 'N' : 'R';
     auto it = statements_.find(key);
@@ -211,7 +213,16 @@ const TClientDataSet::Statement& TClientDataSet::StatementFor(const std::vector<
             where << k + " = ?";
         st.sql = QString("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where.join(" AND "));
     }
-    return statements_.emplace(std::move(key), std::move(st)).first->second;
+    return statements_.emplace(key, std::move(st)).first->second;
+}
+
+const QString& TClientDataSet::Returning() {
+    // Decided by the connection once a job; kept here until it decides anew, for every insert.
+    if (returningFor_ != db_.DecisionsMade()) {
+        returning_ = db_.ReturningClause(table_, keyFields_, tr_);
+        returningFor_ = db_.DecisionsMade();
+    }
+    return returning_;
 }
 
 bool TClientDataSet::KeyIndexed() const {
@@ -228,10 +239,9 @@ bool TClientDataSet::KeyIndexed() const {
 void TClientDataSet::ApplyChange(const Change& c) {
     TRow& row = rows_[c.row];
     // An update writes only the columns the edit changed: what the set does not hold stays stored.
-    const std::vector<char> sets =
-        c.inserted ? InsertedFields(db_, tr_, table_, *this, row, c.assigned) : c.assigned;
-    const Statement& statement =
-        StatementFor(sets, c.inserted, c.inserted ? db_.ReturningClause(table_, keyFields_, tr_) : QString());
+    const std::vector<char>& sets =
+        c.inserted ? InsertedFields(db_, tr_, table_, *this, row, c.assigned, insertedBuffer_) : c.assigned;
+    const Statement& statement = StatementFor(sets, c.inserted, c.inserted ? Returning() : QString());
     if (statement.sql.isEmpty()) return; // an edit that changed nothing
     std::vector<TValue> params;
     for (const auto& f : Fields())

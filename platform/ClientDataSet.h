@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 class TClientDataSet : public TDataSet {
@@ -103,6 +104,8 @@ private:
     };
     void ApplyChange(const Change& c);
     const Statement& StatementFor(const std::vector<char>& sets, bool inserted, const QString& returning);
+    // The connection's RETURNING clause for this set's inserts.
+    const QString& Returning();
     // Whether an index of the set is over a key field.
     bool KeyIndexed() const;
 
@@ -118,4 +121,8 @@ private:
     QHash<int, TCollatedColumn> collations_; // by field, read at the first search after open
     bool described_ = false;
     std::unordered_map<std::string, Statement> statements_; // by the columns a change sets
+    std::string statementKey_;                              // the key of statements_ being looked up
+    std::vector<char> insertedBuffer_;     // the fields an insert sets, when not all it was given
+    QString returning_;                    // Returning(), as decided
+    std::optional<uint64_t> returningFor_; // the connection's DecisionsMade() when it was
 };

@@ -73,6 +73,7 @@ void TIBDatabase::CloseEnding(bool commit) {
         close();
     statements_.clear();
     triggers_.reset();
+    ++decisionsLetGo_;
     defaulted_.clear();
     std::exception_ptr failure;
     for (TIBTransaction* tr : transactions_) {

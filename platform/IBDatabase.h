@@ -121,6 +121,9 @@ public:
     // The RETURNING clause an insert into the table with these key columns ends in: empty unless a
     // trigger may replace the key. Decided once a job for each table and key.
     QString ReturningClause(const QString& table, const QStringList& keyColumns, TIBTransaction& tr);
+    // Changes each time what was decided once a job (the clause above) is let go: a component may
+    // keep such a decision for its every row while this stays the same.
+    uint64_t DecisionsMade() const { return decisionsLetGo_; }
 
     // The columns of the table that the destination declares NOT NULL with a DEFAULT, read once a
     // job: an insert that would give one of them NULL leaves it out, so that the default applies.
@@ -172,6 +175,7 @@ public:
     // anew when next used: between jobs the destination's own triggers may have written rows.
     void ReleaseHeldRows() {
         triggers_.reset();
+        ++decisionsLetGo_;
         defaulted_.clear();
         TableChanged(QString());
     }
@@ -225,8 +229,10 @@ private:
     TWriteJournal* journal_ = nullptr;
     const TStopRequest* stop_ = nullptr;
     std::optional<Triggers> triggers_;
+    uint64_t decisionsLetGo_ = 0;             // DecisionsMade(): triggers_ reset so many times
     QHash<QString, QSet<QString>> defaulted_; // DefaultedColumns, by table
     QSet<QString> inserted_;                  // the tables inserted into since the last restart
+    QString lastInserted_;                    // the last of them told, in inserted_
 };
 
 class TIBTransaction {

@@ -58,6 +58,7 @@ std::vector<TIBDatabase::TIdentityRestart> TIBDatabase::RestartIdentities(TIBTra
     std::vector<TIdentityRestart> restarts;
     if (inserted_.isEmpty() || !Connected()) return restarts;
     const QSet<QString> inserted = std::exchange(inserted_, {});
+    lastInserted_.clear();
     tr.EnsureStarted();
     const auto identities = Rows(
         attachment_, tr.Handle(),

@@ -257,7 +257,11 @@ QString TIBDatabase::ReturningClause(const QString& table, const QStringList& ke
 
 void TIBDatabase::ExecuteWrite(FbStatement& st, TIBTransaction& tr, std::span<const TValue> params,
                                const QString& table, TWriteKind kind) {
-    if (kind == TWriteKind::Insert) inserted_.insert(table);
+    // Told of every row: the set is not searched again while the same table is inserted into.
+    if (kind == TWriteKind::Insert && table != lastInserted_) {
+        inserted_.insert(table);
+        lastInserted_ = table;
+    }
     // Nobody holds rows: nothing to keep up to date.
     if (!HasWriteListeners()) return Execute(st, tr, params);
     const Triggers& active = ActiveTriggers(tr);

@@ -308,7 +308,8 @@ int TIBTable::DoPost(TRow& row, const std::vector<char>& assigned, bool insertin
     if (!inserting) Fail("Table rows are only inserted here");
     QStringList cols, marks;
     std::vector<TValue> params;
-    const std::vector<char> sets = InsertedFields(db_, tr_, table_, *this, row, assigned);
+    std::vector<char> buffer;
+    const std::vector<char>& sets = InsertedFields(db_, tr_, table_, *this, row, assigned, buffer);
     for (const auto& f : Fields())
         if (sets[f->Index()]) {
             cols << f->FieldName();

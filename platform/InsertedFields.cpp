@@ -1,14 +1,18 @@
 #include "InsertedFields.h"
 
-std::vector<char> InsertedFields(TIBDatabase& db, TIBTransaction& tr, const QString& table,
-                                 const TDataSet& set, const TRow& row, const std::vector<char>& assigned) {
-    std::vector<char> sets = assigned;
+const std::vector<char>& InsertedFields(TIBDatabase& db, TIBTransaction& tr, const QString& table,
+                                        const TDataSet& set, const TRow& row,
+                                        const std::vector<char>& assigned, std::vector<char>& buffer) {
     const QSet<QString>* defaulted = nullptr; // asked only for a row that sets a NULL
-    for (const auto& f : set.Fields()) {
-        const auto i = static_cast<size_t>(f->Index());
-        if (!sets[i] || !IsNull(row[i])) continue;
+    bool leftOut = false;
+    for (size_t i = 0; i < assigned.size(); ++i) { // a field's index is its position
+        if (!assigned[i] || !IsNull(row[i])) continue;
         if (!defaulted) defaulted = &db.DefaultedColumns(table, tr);
-        if (defaulted->contains(f->FieldName())) sets[i] = 0;
+        if (defaulted->isEmpty()) return assigned;
+        if (!defaulted->contains(set.Fields()[i]->FieldName())) continue;
+        if (!leftOut) buffer = assigned; // keeps the buffer's memory from row to row
+        leftOut = true;
+        buffer[i] = 0;
     }
-    return sets;
+    return leftOut ? buffer : assigned;
 }

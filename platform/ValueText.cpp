@@ -28,8 +28,13 @@ QStringList SplitKeyFields(const QString& keyFields) {
 }
 
 QString KeyValuesText(const std::vector<TValue>& row, const std::vector<int>& keys) {
-    QStringList parts;
-    for (int k : keys)
-        parts << ValueText(row[static_cast<size_t>(k)]);
-    return parts.join(';');
+    // Told for every row written: a key of one field, the usual one, is its value's text alone,
+    // and several are appended in place, without a list of parts.
+    if (keys.size() == 1) return ValueText(row[static_cast<size_t>(keys[0])]);
+    QString text;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i) text += ';';
+        text += ValueText(row[static_cast<size_t>(keys[i])]);
+    }
+    return text;
 }
