@@ -283,94 +283,91 @@ void FbStatement::BindParams(std::span<const TValue> params) {
     if (static_cast<int>(params.size()) != d->sqld)
         throw EIBError(QString("Statement expects %1 parameters, %2 given").arg(d->sqld).arg(params.size()),
                        0, 0);
-    for (int i = 0; i < d->sqld; ++i) {
-        XSQLVAR& v = d->sqlvar[i];
-        const TValue& val = params[i];
-        // A text parameter rewrites its variable; start each run from the described type.
-        v.sqltype = static_cast<ISC_SHORT>(in_->describedType[i] | 1);
-        v.sqllen = in_->describedLength[i];
-        v.sqldata = reinterpret_cast<char*>(in_->data[i].data());
-        if (IsNull(val)) {
-            in_->ind[i] = -1;
-            continue;
+    // Run for every parameter of every statement: one loop, without a call per parameter.
+    int i = 0;
+    try {
+        for (; i < d->sqld; ++i) {
+            XSQLVAR& v = d->sqlvar[i];
+            const TValue& val = params[i];
+            // A text parameter rewrites its variable; start each run from the described type.
+            v.sqltype = static_cast<ISC_SHORT>(in_->describedType[i] | 1);
+            v.sqllen = in_->describedLength[i];
+            v.sqldata = reinterpret_cast<char*>(in_->data[i].data());
+            if (IsNull(val)) {
+                in_->ind[i] = -1;
+                continue;
+            }
+            in_->ind[i] = 0;
+            short type = static_cast<short>(v.sqltype & ~1);
+            auto asScaled = [&](int decimals) -> int64_t {
+                std::optional<int64_t> x = ParamScaled(val, decimals);
+                if (!x) ParamOutOfRange(val, i);
+                return *x;
+            };
+            auto asDate = [&]() -> ISC_DATE {
+                std::optional<int32_t> day = ParamIscDate(val);
+                if (!day) ParamOutOfRange(val, i);
+                return *day;
+            };
+            switch (type) {
+            case SQL_TEXT:
+            case SQL_VARYING: {
+                in_->text[i] = Encoded(ParamText(val));
+                v.sqltype = SQL_TEXT | 1;
+                v.sqllen = static_cast<ISC_SHORT>(in_->text[i].size());
+                v.sqldata = in_->text[i].data();
+                break;
+            }
+            case SQL_SHORT: {
+                int64_t x = asScaled(-v.sqlscale);
+                if (x < INT16_MIN || x > INT16_MAX) ParamOutOfRange(val, i);
+                *reinterpret_cast<ISC_SHORT*>(v.sqldata) = static_cast<ISC_SHORT>(x);
+                break;
+            }
+            case SQL_LONG: {
+                int64_t x = asScaled(-v.sqlscale);
+                if (x < INT32_MIN || x > INT32_MAX) ParamOutOfRange(val, i);
+                *reinterpret_cast<ISC_LONG*>(v.sqldata) = static_cast<ISC_LONG>(x);
+                break;
+            }
+            case SQL_INT64:
+                *reinterpret_cast<ISC_INT64*>(v.sqldata) = asScaled(-v.sqlscale);
+                break;
+            case SQL_FLOAT:
+                *reinterpret_cast<float*>(v.sqldata) = static_cast<float>(ParamDouble(val));
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                *reinterpret_cast<double*>(v.sqldata) = ParamDouble(val);
+                break;
+            case SQL_TYPE_DATE:
+                *reinterpret_cast<ISC_DATE*>(v.sqldata) = asDate();
+                break;
+            case SQL_TYPE_TIME:
+                *reinterpret_cast<ISC_TIME*>(v.sqldata) = ParamIscTime(val);
+                break;
+            case SQL_TIMESTAMP: {
+                auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(v.sqldata);
+                ts->timestamp_date = asDate();
+                ts->timestamp_time = ParamIscTime(val);
+                break;
+            }
+            case SQL_BOOLEAN:
+                *reinterpret_cast<FB_BOOLEAN*>(v.sqldata) = ParamBoolean(val, i);
+                break;
+            case SQL_BLOB:
+                *reinterpret_cast<ISC_QUAD*>(v.sqldata) = WriteBlob(BlobBytes(val, v.sqlsubtype));
+                break;
+            case SQL_NULL:
+                in_->ind[i] = -1;
+                break;
+            default:
+                Unsupported("parameter", type);
+            }
         }
-        in_->ind[i] = 0;
-        try {
-            BindParam(i, val);
-        } catch (const EConvertError& e) {
-            // The value itself names what it could not become; the caller adds where it went.
-            throw EParameterRangeError(e.Message(), i, QStringLiteral("for"));
-        }
-    }
-}
-
-void FbStatement::BindParam(int i, const TValue& val) {
-    XSQLVAR& v = in_->get()->sqlvar[i];
-    short type = static_cast<short>(v.sqltype & ~1);
-    auto asScaled = [&](int decimals) -> int64_t {
-        std::optional<int64_t> x = ParamScaled(val, decimals);
-        if (!x) ParamOutOfRange(val, i);
-        return *x;
-    };
-    auto asDate = [&]() -> ISC_DATE {
-        std::optional<int32_t> day = ParamIscDate(val);
-        if (!day) ParamOutOfRange(val, i);
-        return *day;
-    };
-    switch (type) {
-    case SQL_TEXT:
-    case SQL_VARYING: {
-        in_->text[i] = Encoded(ParamText(val));
-        v.sqltype = SQL_TEXT | 1;
-        v.sqllen = static_cast<ISC_SHORT>(in_->text[i].size());
-        v.sqldata = in_->text[i].data();
-        break;
-    }
-    case SQL_SHORT: {
-        int64_t x = asScaled(-v.sqlscale);
-        if (x < INT16_MIN || x > INT16_MAX) ParamOutOfRange(val, i);
-        *reinterpret_cast<ISC_SHORT*>(v.sqldata) = static_cast<ISC_SHORT>(x);
-        break;
-    }
-    case SQL_LONG: {
-        int64_t x = asScaled(-v.sqlscale);
-        if (x < INT32_MIN || x > INT32_MAX) ParamOutOfRange(val, i);
-        *reinterpret_cast<ISC_LONG*>(v.sqldata) = static_cast<ISC_LONG>(x);
-        break;
-    }
-    case SQL_INT64:
-        *reinterpret_cast<ISC_INT64*>(v.sqldata) = asScaled(-v.sqlscale);
-        break;
-    case SQL_FLOAT:
-        *reinterpret_cast<float*>(v.sqldata) = static_cast<float>(ParamDouble(val));
-        break;
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        *reinterpret_cast<double*>(v.sqldata) = ParamDouble(val);
-        break;
-    case SQL_TYPE_DATE:
-        *reinterpret_cast<ISC_DATE*>(v.sqldata) = asDate();
-        break;
-    case SQL_TYPE_TIME:
-        *reinterpret_cast<ISC_TIME*>(v.sqldata) = ParamIscTime(val);
-        break;
-    case SQL_TIMESTAMP: {
-        auto* ts = reinterpret_cast<ISC_TIMESTAMP*>(v.sqldata);
-        ts->timestamp_date = asDate();
-        ts->timestamp_time = ParamIscTime(val);
-        break;
-    }
-    case SQL_BOOLEAN:
-        *reinterpret_cast<FB_BOOLEAN*>(v.sqldata) = ParamBoolean(val, i);
-        break;
-    case SQL_BLOB:
-        *reinterpret_cast<ISC_QUAD*>(v.sqldata) = WriteBlob(BlobBytes(val, v.sqlsubtype));
-        break;
-    case SQL_NULL:
-        in_->ind[i] = -1;
-        break;
-    default:
-        Unsupported("parameter", type);
+    } catch (const EConvertError& e) {
+        // The value itself names what it could not become; the caller adds where it went.
+        throw EParameterRangeError(e.Message(), i, QStringLiteral("for"));
     }
 }
 

@@ -126,8 +126,6 @@ public:
 private:
     struct Sqlda;
     void BindParams(std::span<const TValue> params);
-    // One parameter that is not NULL into its variable.
-    void BindParam(int index, const TValue& value);
     void AllocateOutput();
     void ReadOutput(std::vector<TValue>& row);
     // A BLOB's whole content, and a new BLOB of these bytes, in the transaction of the last run.
