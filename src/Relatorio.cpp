@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa, const std::ve
     atual_ = static_cast<size_t>(-1);
     tabelas_.clear();
     indiceTabela_.clear();
-    linha_ = {};
+    linha_.Limpar();
     interrompida_.reset();
     etapaInterrompida_.clear();
     origemInterrompida_.clear();
@@ -176,9 +177,34 @@ const QString& TRelatorio::ChaveDaLinha() {
 void TRelatorio::InicioDaLinha(std::function<QString()> chave) {
     if (!Aberto()) return;
     if (pendentes_.size() >= kPendentesMaximo) GravarPerdas();
-    linha_ = {};
+    linha_.Limpar();
     linha_.ativa = true;
     linha_.lerChave = std::move(chave);
+}
+
+void TRelatorio::InicioDaLinha(const QString& chave) {
+    if (!Aberto()) return;
+    if (pendentes_.size() >= kPendentesMaximo) GravarPerdas();
+    linha_.Limpar();
+    linha_.ativa = true;
+    linha_.chave = chave;
+}
+
+void TRelatorio::LinhaEmCurso::Limpar() {
+    ativa = false;
+    chave.clear();
+    lerChave = nullptr;
+    situacao = Situacao::Nenhuma;
+    gravouPropria = recusadaPropria = recusaEscrita = false;
+    motivoRecusa.clear();
+    gravadas.clear();
+}
+
+QString TRelatorio::LinhaEmCurso::Gravadas() const {
+    QStringList partes;
+    for (const auto& [tabela, chave] : gravadas)
+        partes << tabela + ' ' + chave;
+    return partes.join("; ");
 }
 
 void TRelatorio::DeixadaDeFora(const QString& motivo, const QString& situacao) {
@@ -202,8 +228,7 @@ void TRelatorio::ComFalha(const QString& motivo) {
     linha_.situacao = Situacao::ComFalha;
     // What the row wrote before it failed stays in the destination: the operator is told where.
     Perda("com falha", {},
-          linha_.gravadas.isEmpty() ? motivo
-                                    : motivo + " (ficou gravado: " + linha_.gravadas.join("; ") + ')');
+          linha_.gravadas.empty() ? motivo : motivo + " (ficou gravado: " + linha_.Gravadas() + ')');
 }
 
 void TRelatorio::Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
@@ -257,7 +282,7 @@ void TRelatorio::FimDaLinha(bool porErro) {
         interrompida_ = linha_;
         etapaInterrompida_ = etapa ? etapa->nome : QString();
         origemInterrompida_ = etapa ? etapa->tabelaOrigem : QString();
-        linha_ = {};
+        linha_.Limpar();
         return;
     }
     if (etapa) {
@@ -272,7 +297,7 @@ void TRelatorio::FimDaLinha(bool porErro) {
             Perda("deixada de fora", {}, "nada foi gravado para ela");
         }
     }
-    linha_ = {};
+    linha_.Limpar();
 }
 
 void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
@@ -324,16 +349,21 @@ void TRelatorio::RowWritten(const QString& table, TWriteKind kind, const QString
         ++t.inseridas;
     if (!linha_.ativa) return;
     if (linha_.gravadas.size() < kGravadasMaximo && !compartilhadas_.contains(table))
-        linha_.gravadas << table + ' ' + key;
+        linha_.gravadas.emplace_back(table, key);
     if (const EtapaInfo* etapa = EtapaAtual(); etapa && table == etapa->tabelaDestino)
         linha_.gravouPropria = true;
 }
 
 TRelatorio::TabelaInfo& TRelatorio::Tabela(const QString& nome) {
+    if (ultimaTabela_ < tabelas_.size() && tabelas_[ultimaTabela_].texto == nome)
+        return tabelas_[ultimaTabela_];
     auto it = indiceTabela_.constFind(nome);
-    if (it != indiceTabela_.constEnd()) return tabelas_[*it];
+    if (it != indiceTabela_.constEnd()) {
+        ultimaTabela_ = *it;
+        return tabelas_[*it];
+    }
     // Kept in the order of their names: a new table is rare, its counts are written at every commit.
-    TabelaInfo nova{nome.toUtf8(), 0, 0, 0};
+    TabelaInfo nova{nome.toUtf8(), nome, 0, 0, 0};
     auto lugar = std::lower_bound(tabelas_.begin(), tabelas_.end(), nova,
                                   [](const TabelaInfo& a, const TabelaInfo& b) { return a.nome < b.nome; });
     lugar = tabelas_.insert(lugar, std::move(nova));
@@ -482,11 +512,14 @@ void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contag
             out += '\t';
             numero(n);
         }
-        char segundos[32];
-        out += '\t';
+        // Whole hundredths, formatted as an integer is: cheaper than a double's digits.
         const double s = e.estado == Estado::EmAndamento && i == atual_ ? SegundosDaEtapa() : e.segundos;
-        out.append(segundos,
-                   std::to_chars(segundos, segundos + sizeof segundos, s, std::chars_format::fixed, 2).ptr);
+        const qint64 centesimos = std::llround(s * 100);
+        out += '\t';
+        numero(centesimos / 100);
+        out += '.';
+        out += static_cast<char>('0' + centesimos % 100 / 10);
+        out += static_cast<char>('0' + centesimos % 10);
         out += '\t';
         switch (e.estado) {
         case Estado::NaoIniciada:
@@ -636,13 +669,13 @@ void TRelatorio::Falhar(const QString& mensagem) {
         fim << "etapa: " + etapaInterrompida_;
         fim << QString("linha de origem em curso: %1 %2").arg(origemInterrompida_, interrompida_->chave);
         fim << "já gravado no destino para ela (remover ou completar à mão): " +
-                   (interrompida_->gravadas.isEmpty() ? QString("nada") : interrompida_->gravadas.join("; "));
+                   (interrompida_->gravadas.empty() ? QString("nada") : interrompida_->Gravadas());
         // Its line, with the error and what it left, among the other rows that did not arrive.
         const size_t etapa = atual_;
         linha_ = *interrompida_;
         linha_.situacao = Situacao::Nenhuma;
         ComFalha("erro: " + mensagem);
-        linha_ = {};
+        linha_.Limpar();
         atual_ = etapa;
     } else {
         if (const EtapaInfo* etapa = EtapaAtual()) fim << "etapa: " + etapa->nome;
@@ -664,7 +697,7 @@ void TRelatorio::Interromper(const QString& linhaDeParada) {
         etapas_[i].contagem = i < confirmado_.etapas.size() ? confirmado_.etapas[i] : Contagem{};
     tabelas_ = confirmado_.tabelas;
     IndexarTabelas();
-    linha_ = {};
+    linha_.Limpar();
     Finalizar({"interrompida por sinal", linhaDeParada});
 }
 

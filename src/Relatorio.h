@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <chrono>
 #include <functional>
@@ -47,7 +48,9 @@ public:
 
     // Tables of rows that serve many legacy rows (look-ups found or created): a failed row's end
     // does not name them as rows to remove.
-    void Compartilhadas(const QStringList& tabelas) { compartilhadas_ = tabelas; }
+    void Compartilhadas(const QStringList& tabelas) {
+        compartilhadas_ = QSet<QString>(tabelas.begin(), tabelas.end());
+    }
 
     // Creates the job's report in `pasta` (Importacao-AAAAMMDD-HHMMSS-<job>.txt, "-2" and on for a
     // second job in the same second) with its heading (`avisos` are listed in it) and the room of
@@ -79,6 +82,7 @@ public:
     // A legacy row begins, known by the key `chave` makes (made only when the report names the row:
     // most rows arrive unnamed; it takes the values it needs with it).
     void InicioDaLinha(std::function<QString()> chave);
+    void InicioDaLinha(const QString& chave);
     // The row under way ends; by an error, it failed and the job ends.
     void FimDaLinha(bool porErro);
     // What the row under way came to, when not simply its own row written.
@@ -143,6 +147,7 @@ private:
     };
     struct TabelaInfo {
         QByteArray nome;
+        QString texto; // its name as told
         qint64 inseridas = 0, atualizadas = 0, recusadas = 0;
     };
     // What the legacy row under way has done so far.
@@ -154,8 +159,12 @@ private:
         bool gravouPropria = false;
         bool recusadaPropria = false;
         QString motivoRecusa;
-        bool recusaEscrita = false; // its line is in the report already
-        QStringList gravadas;       // "table key" of the rows written for it
+        bool recusaEscrita = false;                        // its line is in the report already
+        std::vector<std::pair<QString, QString>> gravadas; // table and key of the rows written for it
+
+        // Emptied in place: its memory serves the next row.
+        void Limpar();
+        QString Gravadas() const;
     };
     // The counts as the last commit kept them.
     struct Confirmado {
@@ -194,7 +203,7 @@ private:
     QString VersaoFinal(const QByteArray& inicio, const QByteArray& fim);
     void Fechar();
 
-    QStringList compartilhadas_;
+    QSet<QString> compartilhadas_;
     QStringList notas_;
     QStringList avisos_;
     bool sincronizar_ = false;
@@ -208,6 +217,7 @@ private:
     size_t atual_ = static_cast<size_t>(-1);
     std::vector<TabelaInfo> tabelas_; // in the order of their names
     QHash<QString, size_t> indiceTabela_;
+    size_t ultimaTabela_ = 0; // the table told last: most writes follow one another into one table
     std::chrono::steady_clock::time_point inicioEtapa_;
     double pausaEtapa_ = 0;
     LinhaEmCurso linha_;

@@ -174,7 +174,10 @@ void TTarefa::IniciarEtapa(const QString& nome, const TDataSet& origem) {
 }
 
 TTarefa::TLinha TTarefa::Linha(const QString& chave) {
-    return Linha([chave] { return chave; });
+    if (TStopRequest* stop = application_.StopRequest()) stop->Check(); // between two rows
+    ContarLidas();
+    Relatorio.InicioDaLinha(chave);
+    return TLinha(this);
 }
 
 TTarefa::TLinha TTarefa::Linha(std::function<QString()> chave) {
