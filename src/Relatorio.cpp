@@ -127,7 +127,7 @@ void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa, const std::ve
                             .arg(QDir::toNativeSeparators(caminho_), motivo));
     }
     inicioDasPerdas_ = fimDasPerdas_ = inicio.size();
-    confirmado_ = {std::vector<Contagem>(etapas_.size()), {}, fimDasPerdas_};
+    confirmado_ = {std::vector<Contagem>(etapas_.size()), fimDasPerdas_};
 }
 
 void TRelatorio::Etapa(const QString& nome) {
@@ -322,7 +322,9 @@ void TRelatorio::TextoAlterado(const QString& situacao, const QString& tabela, c
 
 void TRelatorio::Recusa(const QString& tabela, const QString& chave, const QString& mensagem) {
     if (!Aberto()) return;
-    ++Tabela(tabela).recusadas;
+    TabelaInfo& t = Tabela(tabela);
+    ++t.recusadas;
+    t.mudou = true;
     const EtapaInfo* etapa = EtapaAtual();
     if (linha_.ativa && etapa && tabela == etapa->tabelaDestino && !linha_.recusadaPropria) {
         // The row's own refusal: written when the row ends, unless it fails in the end.
@@ -347,6 +349,7 @@ void TRelatorio::RowWritten(const QString& table, TWriteKind kind, const QString
         ++t.atualizadas;
     else
         ++t.inseridas;
+    t.mudou = true;
     if (!linha_.ativa) return;
     if (linha_.gravadas.size() < kGravadasMaximo && !compartilhadas_.contains(table))
         linha_.gravadas.emplace_back(table, key);
@@ -363,7 +366,9 @@ TRelatorio::TabelaInfo& TRelatorio::Tabela(const QString& nome) {
         return tabelas_[*it];
     }
     // Kept in the order of their names: a new table is rare, its counts are written at every commit.
-    TabelaInfo nova{nome.toUtf8(), nome, 0, 0, 0};
+    TabelaInfo nova;
+    nova.nome = nome.toUtf8();
+    nova.texto = nome;
     auto lugar = std::lower_bound(tabelas_.begin(), tabelas_.end(), nova,
                                   [](const TabelaInfo& a, const TabelaInfo& b) { return a.nome < b.nome; });
     lugar = tabelas_.insert(lugar, std::move(nova));
@@ -422,7 +427,15 @@ bool TRelatorio::GravarSala(const std::vector<Contagem>& contagens, const QStrin
     bloco.clear();
     Contagens(bloco, contagens, final);
     bloco += "\nfim da tarefa: ";
-    bloco += NoCampo(fim).toUtf8().toStdString();
+    // While the job works (an empty `fim`) the end is always the same: made once.
+    if (fim.isEmpty()) {
+        if (fimEmAndamento_.empty())
+            fimEmAndamento_ =
+                QString("em andamento (contagens até o último ponto de confirmação)").toUtf8().toStdString();
+        bloco += fimEmAndamento_;
+    } else {
+        bloco += NoCampo(fim).toUtf8().toStdString();
+    }
     bloco += '\n';
     // What would not fit is cut at a whole line; the room's last byte ends its line.
     if (static_cast<qint64>(bloco.size()) > kSala - 1) {
@@ -457,11 +470,18 @@ void TRelatorio::Committing() {
         linha_.recusaEscrita = true;
     }
     GravarPerdas();
-    confirmado_.etapas = ContagensAtuais();
+    confirmado_.etapas.resize(etapas_.size());
+    for (size_t i = 0; i < etapas_.size(); ++i)
+        confirmado_.etapas[i] = etapas_[i].contagem;
     if (linha_.ativa && atual_ < confirmado_.etapas.size()) Somar(confirmado_.etapas[atual_], s);
-    confirmado_.tabelas = tabelas_;
+    for (TabelaInfo& t : tabelas_) {
+        t.confirmada = true;
+        t.confirmadas[0] = t.inseridas;
+        t.confirmadas[1] = t.atualizadas;
+        t.confirmadas[2] = t.recusadas;
+    }
     confirmado_.fimDasPerdas = fimDasPerdas_;
-    if (!GravarSala(confirmado_.etapas, "em andamento (contagens até o último ponto de confirmação)")) {
+    if (!GravarSala(confirmado_.etapas, {})) {
         gravacaoRecusada_ = true;
         Falha("contagens");
     }
@@ -490,7 +510,7 @@ QByteArray TRelatorio::Cabecalho(const QString& fim) const {
     return (linhas.join('\n') + '\n').toUtf8();
 }
 
-void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final) const {
+void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final) {
     // Built at every commit point (several per customer): appended as bytes, without a text or an
     // allocation of its own per number.
     auto numero = [&out](qint64 n) {
@@ -536,13 +556,18 @@ void TRelatorio::Contagens(std::string& out, const std::vector<Contagem>& contag
     }
     out += '\n';
     out += kCabecalhoTabelas;
-    for (const TabelaInfo& t : tabelas_) { // by name
-        out.append(t.nome.constData(), static_cast<size_t>(t.nome.size()));
-        for (qint64 n : {t.inseridas, t.atualizadas, t.recusadas}) {
-            out += '\t';
-            numero(n);
+    for (TabelaInfo& t : tabelas_) { // by name; a line made again only when its counts changed
+        if (t.mudou) {
+            t.linha.assign(t.nome.constData(), static_cast<size_t>(t.nome.size()));
+            for (qint64 n : {t.inseridas, t.atualizadas, t.recusadas}) {
+                char digitos[24];
+                t.linha += '\t';
+                t.linha.append(digitos, std::to_chars(digitos, digitos + sizeof digitos, n).ptr);
+            }
+            t.linha += '\n';
+            t.mudou = false;
         }
-        out += '\n';
+        out += t.linha;
     }
 }
 
@@ -695,7 +720,14 @@ void TRelatorio::Interromper(const QString& linhaDeParada) {
     fimDasPerdas_ = std::min(fimDasPerdas_, confirmado_.fimDasPerdas);
     for (size_t i = 0; i < etapas_.size(); ++i)
         etapas_[i].contagem = i < confirmado_.etapas.size() ? confirmado_.etapas[i] : Contagem{};
-    tabelas_ = confirmado_.tabelas;
+    // Tables first written after the last commit point go; the others take back its counts.
+    std::erase_if(tabelas_, [](const TabelaInfo& t) { return !t.confirmada; });
+    for (TabelaInfo& t : tabelas_) {
+        t.inseridas = t.confirmadas[0];
+        t.atualizadas = t.confirmadas[1];
+        t.recusadas = t.confirmadas[2];
+        t.mudou = true;
+    }
     IndexarTabelas();
     linha_.Limpar();
     Finalizar({"interrompida por sinal", linhaDeParada});

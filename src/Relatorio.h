@@ -149,6 +149,12 @@ private:
         QByteArray nome;
         QString texto; // its name as told
         qint64 inseridas = 0, atualizadas = 0, recusadas = 0;
+        // Its counts as the last commit point kept them; a table first told after it has none.
+        bool confirmada = false;
+        qint64 confirmadas[3] = {0, 0, 0};
+        // Its line of the counts, made again only when a count changed.
+        std::string linha;
+        bool mudou = true;
     };
     // What the legacy row under way has done so far.
     struct LinhaEmCurso {
@@ -169,7 +175,6 @@ private:
     // The counts as the last commit kept them.
     struct Confirmado {
         std::vector<Contagem> etapas;
-        std::vector<TabelaInfo> tabelas;
         qint64 fimDasPerdas = 0;
     };
 
@@ -194,7 +199,7 @@ private:
     [[noreturn]] void Falha(const QString& onde);
     QByteArray Cabecalho(const QString& fim) const;
     // The step lines and the table lines with their headers, appended to `out`.
-    void Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final) const;
+    void Contagens(std::string& out, const std::vector<Contagem>& contagens, bool final);
     std::vector<Contagem> ContagensAtuais() const;
     // Writes the final version and closes the report.
     void Finalizar(const QStringList& fim);
@@ -232,6 +237,7 @@ private:
     bool gravacaoRecusada_ = false;   // a write of lines failed: some are missing
     bool tarefaInterrompida_ = false; // by an error or a stop, within the step under way
     std::string bloco_;               // its memory serves every commit point
+    std::string fimEmAndamento_;      // the end the counts have while the job works
     QString motivo_;                  // the system's reason of the last write that failed
     Confirmado confirmado_;
 };
