@@ -228,16 +228,15 @@ void MigrationTest::Redeclare(const QString& table, const std::vector<std::pair<
     throw Exception("no table " + table + " in the destination schema script");
 }
 
-void SetPageBuffers(const QString& path, int pages) {
+void SetDatabaseSetting(const QString& path, char item, const QByteArray& value) {
     QByteArray dpb;
     dpb.append(static_cast<char>(isc_dpb_version1));
     dpb.append(static_cast<char>(isc_dpb_user_name));
     dpb.append(static_cast<char>(6));
     dpb.append("SYSDBA");
-    dpb.append(static_cast<char>(isc_dpb_set_page_buffers));
-    dpb.append(static_cast<char>(4));
-    for (int shift = 0; shift < 32; shift += 8) // little-endian, as the client expects
-        dpb.append(static_cast<char>((pages >> shift) & 0xff));
+    dpb.append(item);
+    dpb.append(static_cast<char>(value.size()));
+    dpb.append(value);
     const QByteArray file = QFile::encodeName(path);
     ISC_STATUS_ARRAY st;
     isc_db_handle handle = 0;
@@ -245,6 +244,13 @@ void SetPageBuffers(const QString& path, int pages) {
                             dpb.constData()))
         RaiseStatus(st);
     if (isc_detach_database(st, &handle)) RaiseStatus(st);
+}
+
+void SetPageBuffers(const QString& path, int pages) {
+    QByteArray value;
+    for (int shift = 0; shift < 32; shift += 8) // little-endian, as the client expects
+        value.append(static_cast<char>((pages >> shift) & 0xff));
+    SetDatabaseSetting(path, static_cast<char>(isc_dpb_set_page_buffers), value);
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {

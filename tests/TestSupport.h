@@ -114,6 +114,9 @@ protected:
 // Sets the page cache a database file opens with, kept in its header; no attachment may be open on
 // it. Dirty pages beyond a small cache are written while rows are inserted, not only at commits.
 void SetPageBuffers(const QString& path, int pages);
+// Sets one of a database file's own settings (a parameter-block item and its value) through an
+// attachment of its own; no attachment may be open on it.
+void SetDatabaseSetting(const QString& path, char item, const QByteArray& value);
 
 // Lets no file this process writes grow beyond `bytes`, as a full disk would: a write past it
 // fails (SIGXFSZ is ignored meanwhile). The limit and the signal's handling come back on

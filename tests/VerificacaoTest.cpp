@@ -27,21 +27,7 @@ void PrintTo(const Caso& c, std::ostream* os) {
 
 // Marks a database file read-only through an attachment of its own; none may be open on it.
 void MarcarSomenteLeitura(const QString& path) {
-    QByteArray dpb;
-    dpb.append(static_cast<char>(isc_dpb_version1));
-    dpb.append(static_cast<char>(isc_dpb_user_name));
-    dpb.append(static_cast<char>(6));
-    dpb.append("SYSDBA");
-    dpb.append(static_cast<char>(isc_dpb_set_db_readonly));
-    dpb.append(static_cast<char>(1));
-    dpb.append(static_cast<char>(1));
-    const QByteArray file = QFile::encodeName(path);
-    ISC_STATUS_ARRAY st;
-    isc_db_handle handle = 0;
-    if (isc_attach_database(st, 0, file.constData(), &handle, static_cast<short>(dpb.size()),
-                            dpb.constData()))
-        RaiseStatus(st);
-    if (isc_detach_database(st, &handle)) RaiseStatus(st);
+    SetDatabaseSetting(path, static_cast<char>(isc_dpb_set_db_readonly), QByteArray(1, '\1'));
 }
 
 // A line holds these texts in this order.
