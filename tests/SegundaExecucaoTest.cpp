@@ -25,15 +25,15 @@ const QChar kSep(0x1F);
 //
 // A surrogate key is a primary key column named <T>_PK_<NAME> (its value comes from a generator);
 // every column with _PK_ in its name holds such a drawn key and is left out. The destination
-// declares no foreign keys, so references are told by name: a column <T>_CODIGO_<X> refers to the
-// table SCA_<X> (underscores aside), or else to the one table whose name spells X's letters in
-// order from its own first letter (END_CORREIO: SCA_ENDERECOCORREIO, ITEMLOCAL:
-// SCA_ITEMLOCALEMPRESA, GRUPO: SCA_GRUPOPRODUTOS). A reference to a table keyed by a surrogate is
-// written as the row it names: by the columns its legacy row is known by (kNames; the row's own
-// columns for the others) and a digest of that row's whole content, so an item is compared by its
-// sale's number, establishment and day, an address link by its customer's code and its address.
-// A reference to a table keyed by a legacy code (a customer, a supplier, a state) is a value like
-// any other.
+// declares no foreign keys, so references are told by name: a column <T>_CODIGO_<X> or <T>_NR_<X>
+// (CRE_NR_SAIDA holds the sale's key) refers to the table SCA_<X> (underscores aside), or else to
+// the one table whose name spells X's letters in order from its own first letter (END_CORREIO:
+// SCA_ENDERECOCORREIO, ITEMLOCAL: SCA_ITEMLOCALEMPRESA, GRUPO: SCA_GRUPOPRODUTOS). A reference to
+// a table keyed by a surrogate is written as the row it names: by the columns its legacy row is
+// known by (kNames; the row's own columns for the others) and a digest of that row's whole
+// content, so an item is compared by its sale's number, establishment and day, an address link by
+// its customer's code and its address. A reference to a table keyed by a legacy code (a customer,
+// a supplier, a state) is a value like any other.
 //
 // A date-time the program takes from the clock (the day of an inclusion, the time of day of a
 // write) is read as "(relógio)": a day on which the test ran, or a time of day alone that falls
@@ -135,7 +135,7 @@ private:
 
     // The surrogate-keyed table a column refers to, or none.
     QString Referenced(const QString& owner, const QString& column) const {
-        static const QRegularExpression kReference("^[A-Z0-9]+_CODIGO_([A-Z0-9_]+)$");
+        static const QRegularExpression kReference("^[A-Z0-9]+_(?:CODIGO|NR)_([A-Z0-9_]+)$");
         const auto match = kReference.match(column);
         if (!match.hasMatch()) return {};
         const QString x = match.captured(1).remove('_');
@@ -326,12 +326,14 @@ const FirstRun kFirstRuns[] = {
      "operator: SIGTERM sent"},
     {"products-kill", "steps=all;then=close;at=dbg_Produto:300;signal=SIGKILL;after=200", -1,
      "operator: SIGKILL sent"},
+    {"sales-error", "steps=all;then=close", 0, "operator: box: ", "GEN_SAI_PK_SAIDA", 1000},
     {"sales-kill", "steps=all;then=close;at=dbg_Venda:2500;signal=SIGKILL", -1, "operator: SIGKILL sent"},
     {"items-term", "steps=all;then=close;at=dbg_ItemVenda:9000;signal=SIGTERM", 128 + SIGTERM,
      "operator: SIGTERM sent"},
     {"items-error", "steps=all;then=close", 0, "operator: box: ", "GEN_ISA_PK_ITEMSAIDA", 3000},
     {"receivables-kill", "steps=all;then=close;at=dbg_ContaCorrente:200;signal=SIGKILL;after=300", -1,
      "operator: SIGKILL sent"},
+    {"receivables-error", "steps=all;then=close", 0, "operator: box: ", "GEN_CRE_PK_CONTAARECEBER", 100},
     {"complete", "steps=all;then=close", 0, "operator: idle"},
 };
 
@@ -362,7 +364,7 @@ TEST_F(SegundaExecucaoTest, ASecondRunAfterAnyFirstLeavesWhatOneCompleteRunLeave
         EXPECT_EQ(firsts[i]->Finish(), run.exitCode) << firsts[i]->Output();
         EXPECT_TRUE(firsts[i]->Line(QString::fromUtf8(run.said))) << firsts[i]->Output();
         if (run.generator) {
-            EXPECT_TRUE(firsts[i]->Line("operator: box: ").value_or("").contains(run.generator))
+            EXPECT_TRUE(firsts[i]->Lines("operator: box: ").join('\n').contains(run.generator))
                 << firsts[i]->Output();
             Db(firsts[i]->Kelmor()).Exec(QString("SET GENERATOR %1 TO 0").arg(run.generator));
         }
