@@ -216,6 +216,13 @@ private:
     std::map<QString, Table> tables_;
 };
 
+int64_t Total(const Rows& rows) {
+    int64_t n = 0;
+    for (const auto& [row, count] : rows)
+        n += count;
+    return n;
+}
+
 QString Shown(const QString& row) {
     return QString(row).replace(kSep, "; ");
 }
@@ -244,16 +251,10 @@ std::map<QString, QString> Differences(const Content& want, const Content& got) 
             return rows;
         };
         const std::vector<QString> missing = excess(w, g), extra = excess(g, w);
-        auto total = [](const Rows& rows) {
-            int64_t n = 0;
-            for (const auto& [row, count] : rows)
-                n += count;
-            return n;
-        };
         QString text = QString("%1: %2 rows where one complete run has %3; %4 missing, %5 more")
                            .arg(table)
-                           .arg(total(g))
-                           .arg(total(w))
+                           .arg(Total(g))
+                           .arg(Total(w))
                            .arg(missing.size())
                            .arg(extra.size());
         auto show = [&text](const char* what, const std::vector<QString>& rows,
@@ -293,11 +294,8 @@ std::map<QString, QString> Differences(const Content& want, const Content& got) 
 
 std::map<QString, int64_t> Counts(const Content& content) {
     std::map<QString, int64_t> counts;
-    for (const auto& [table, rows] : content) {
-        int64_t& n = counts[table];
-        for (const auto& [row, count] : rows)
-            n += count;
-    }
+    for (const auto& [table, rows] : content)
+        counts[table] = Total(rows);
     return counts;
 }
 
