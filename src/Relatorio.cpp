@@ -95,7 +95,7 @@ void TRelatorio::Abrir(const QString& pasta, const Tarefa& tarefa, const std::ve
     pendentes_.clear();
     notas_.clear();
     motivo_.clear();
-    perdasIncompletas_ = false;
+    gravacaoRecusada_ = false;
     tarefaInterrompida_ = false;
     usadoDaSala_ = 0;
     fimDoArquivo_ = 0;
@@ -373,11 +373,14 @@ bool TRelatorio::Escrever(const char* dados, qint64 tamanho, qint64 onde) {
 }
 
 void TRelatorio::GravarPerdas() {
-    if (pendentes_.isEmpty() || perdasIncompletas_) return;
+    // Once the system refused a write, every later one fails as well: the job must end, whatever
+    // guard took the first failure for a row's own.
+    if (gravacaoRecusada_) Falha("linhas");
+    if (pendentes_.isEmpty()) return;
     if (!Escrever(pendentes_.constData(), pendentes_.size(), fimDasPerdas_)) {
         // Never a line cut short at the file's end; the lines wait in memory for the final version.
         if (::ftruncate(fd_, fimDasPerdas_) == 0) fimDoArquivo_ = std::min(fimDoArquivo_, fimDasPerdas_);
-        perdasIncompletas_ = true;
+        gravacaoRecusada_ = true;
         Falha("linhas");
     }
     fimDasPerdas_ += pendentes_.size();
@@ -428,10 +431,13 @@ void TRelatorio::Committing() {
     if (linha_.ativa && atual_ < confirmado_.etapas.size()) Somar(confirmado_.etapas[atual_], s);
     confirmado_.tabelas = tabelas_;
     confirmado_.fimDasPerdas = fimDasPerdas_;
-    if (!GravarSala(confirmado_.etapas, "em andamento (contagens até o último ponto de confirmação)"))
+    if (!GravarSala(confirmado_.etapas, "em andamento (contagens até o último ponto de confirmação)")) {
+        gravacaoRecusada_ = true;
         Falha("contagens");
+    }
     if (sincronizar_ && ::fdatasync(fd_) != 0) {
         motivo_ = Sistema(errno);
+        gravacaoRecusada_ = true;
         Falha("contagens");
     }
 }
@@ -651,7 +657,7 @@ void TRelatorio::Interromper(const QString& linhaDeParada) {
     // What the destination rolled back is not in the report either.
     pendentes_.clear();
     // The final version takes only the lines up to the commit point, whatever the file keeps.
-    if (!perdasIncompletas_ && ::ftruncate(fd_, confirmado_.fimDasPerdas) == 0)
+    if (!gravacaoRecusada_ && ::ftruncate(fd_, confirmado_.fimDasPerdas) == 0)
         fimDoArquivo_ = std::min(fimDoArquivo_, confirmado_.fimDasPerdas);
     fimDasPerdas_ = std::min(fimDasPerdas_, confirmado_.fimDasPerdas);
     for (size_t i = 0; i < etapas_.size(); ++i)

@@ -56,6 +56,8 @@ public:
     void Abrir(const QString& pasta, const Tarefa& tarefa, const std::vector<EtapaPlanejada>& plano,
                const QStringList& avisos = {});
     bool Aberto() const { return fd_ >= 0; }
+    // Whether the system refused one of its writes in this job (no row's fault).
+    bool GravacaoRecusada() const { return gravacaoRecusada_; }
     // Whether each commit point also forces the report to the disk: as the destination does its
     // own pages, so that a power loss leaves the report no older than the destination.
     void Sincronizar(bool sim) { sincronizar_ = sim; }
@@ -217,7 +219,7 @@ private:
     qint64 usadoDaSala_ = 0;          // how much of it the last counts took
     qint64 inicioDasPerdas_ = 0;      // where the lines of rows that did not arrive start
     qint64 fimDasPerdas_ = 0;         // and where they end
-    bool perdasIncompletas_ = false;  // a write of lines failed: some are missing
+    bool gravacaoRecusada_ = false;   // a write of lines failed: some are missing
     bool tarefaInterrompida_ = false; // by an error or a stop, within the step under way
     std::string bloco_;               // its memory serves every commit point
     QString motivo_;                  // the system's reason of the last write that failed

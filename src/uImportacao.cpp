@@ -279,7 +279,11 @@ void Tfrm_Importacao::LerMenorData() {
     Q_ORIGEM.Close();
     Q_ORIGEM.SetSQL("SELECT MIN(VEN_DATA_EMISSAO) AS MENOR_DATA FROM LJ_VENDA");
     Q_ORIGEM.Open();
-    TDateTime menor = Q_ORIGEM.FieldByName("MENOR_DATA").AsDateTime();
+    // Only a store without dated sales has none: a date on or before 30 December 1899 is a date
+    // like any other.
+    const bool semVendas = Q_ORIGEM.FieldByName("MENOR_DATA").IsNull();
+    const TDateTime menor = Q_ORIGEM.FieldByName("MENOR_DATA").AsDateTime();
     Q_ORIGEM.Close();
-    MenorData = menor.value > 0 ? menor : Date();
+    MenorData = semVendas ? Date() : menor;
+    VendasDaTarefa = {};
 }

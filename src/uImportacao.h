@@ -11,6 +11,7 @@
 #include "Refusals.h"
 #include "TableIndex.h"
 #include "Tarefa.h"
+#include "VendasDaTarefa.h"
 
 #include <QWidget>
 #include <functional>
@@ -67,7 +68,10 @@ public:
 
     // Whether a failure in a guard that goes on row by row belongs to that row alone. A guard may
     // have raised a lost connection again behind its own prefix: the destination itself is asked.
-    bool FalhaDaLinha(const std::exception& e) { return IsRowFailure(e) && !DB_DESTINO.ConnectionLost(); }
+    // Nor is a report the system would not write (a full disk).
+    bool FalhaDaLinha(const std::exception& e) {
+        return IsRowFailure(e) && !DB_DESTINO.ConnectionLost() && !Tarefa.Relatorio.GravacaoRecusada();
+    }
 
     // --- connections, transactions and free queries ---------------------------------------
     TIBDatabase DB_DESTINO{"DB_DESTINO"};
@@ -166,6 +170,8 @@ public:
 
     // The run's base date: the earliest sale of the source, or today.
     TDateTime MenorData;
+    // What the sale and current-account steps of the run under way share; each run begins anew.
+    TVendasDaTarefa VendasDaTarefa;
 
     // Whether the run or a command is working (the buttons are disabled meanwhile).
     bool Ocupado() const { return Tarefa.Trabalhando(); }
@@ -183,9 +189,8 @@ private:
     void MigrarProdutos();
     void MigrarVendas();
     void MigrarItensVenda();
-    // A legacy code of a sale that the destination holds as a number; one that is not a whole
-    // number raises an error naming the field, the sale and the value.
-    static int CodigoDaVenda(const QString& campo, const QString& venda, const QString& valor);
+    // The destination customer of a sale's or an entry's legacy customer code, read as `numero`.
+    TClienteResolvido ClienteDoDestino(const QString& codigo, int numero);
     void MigrarContaCorrente();
 
     // --- product classification look-ups: the key of the row found or created, as text ----

@@ -127,7 +127,9 @@ TEST_F(ContaCorrente, OnlyOpenEntriesOfKnownCustomersAreTakenAndSalesAreFoundByN
            .tipo = int64_t(1)});
     Entry(sale(" 1234", Day(2010, 5, 8))); // the only sale of that day has a time of day
     RunReceivablesOnly();
-    EXPECT_TRUE(boxes.empty());
+    // Only the closing box, which counts the entry whose customer is blank (it failed alone).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("LJ_LANCA")) << boxes[0].text.toStdString();
     CloseForm();
 
     std::map<QString, TRow> rows = ByDocument("CRE_CODIGO_CLIENTE, CRE_NR_SAIDA, CRE_VLR_SALDO");
@@ -319,18 +321,77 @@ TEST_F(ContaCorrente, DocumentNumbersAreMadeUniquePerCustomerAsTexts) {
     EXPECT_EQ(Documents(), expected);
 }
 
-TEST_F(ContaCorrente, ASecondRunWritesEveryEntryAgainWithLetteredNumbers) {
+// A second run recognizes each receivable the first loaded, the two alike of one customer, day
+// and value each once, and writes nothing but the instalment one of them had lost.
+TEST_F(ContaCorrente, ASecondRunRecognizesEveryEntryAndWritesOnlyWhatIsMissing) {
     Customer(42);
     Entry({.codigo = QString("000001"), .emissao = Day(2020, 1, 1)});
     Entry({.codigo = QString("000002"), .emissao = Day(2020, 1, 2)});
+    Entry({.codigo = QString("000003"), .emissao = Day(2020, 1, 2), .parcela = QString("2")});
     RunReceivablesOnly();
+    Kelmor().Exec("DELETE FROM SCA_PARCELACONTAARECEBER WHERE PCR_CODIGO_CONTAARECEBER = (SELECT "
+                  "CRE_PK_CONTAARECEBER FROM SCA_CONTAARECEBER WHERE CRE_NR_DOCUMENTO = '000001')");
     Run();
     EXPECT_TRUE(boxes.empty());
+    const Report second = ReadReport(JobReports(Dir()).last());
+    const ReportStep& step = StepNamed(second, "Conta Corrente");
+    EXPECT_EQ(step.migrated, 0);
+    EXPECT_EQ(step.alreadyThere, 3);
+    EXPECT_TRUE(AddsUp(step));
+    for (const char* key :
+         {"000001 (cliente 00042, estabelecimento 01)", "000002 (cliente 00042, estabelecimento 01)",
+          "000003 (cliente 00042, estabelecimento 01)"}) {
+        const ReportLoss* line = LossOf(second, "Conta Corrente", key);
+        ASSERT_TRUE(line) << key;
+        EXPECT_EQ(line->situation, "já no destino");
+    }
     CloseForm();
-    std::vector<std::pair<int64_t, QString>> expected{
-        {42, "000001"}, {42, "000002"}, {42, "A00001"}, {42, "A00002"}};
+    std::vector<std::pair<int64_t, QString>> expected{{42, "000001"}, {42, "000002"}, {42, "000003"}};
     EXPECT_EQ(Documents(), expected);
-    EXPECT_EQ(Kelmor().Count("SCA_PARCELACONTAARECEBER"), 4);
+    const std::map<QString, TRow> parcelas = ByDocument("PCR_PARCELA, PCR_VLR_PARCELA");
+    ASSERT_EQ(parcelas.size(), 3u);
+    EXPECT_EQ(Str(parcelas.at("000001")[0]), "1");
+    EXPECT_EQ(Num(parcelas.at("000001")[1]), 100);
+    EXPECT_EQ(Kelmor().Count("SCA_PARCELACONTAARECEBER"), 3);
+}
+
+// A code that cannot be read fails that entry alone, named with the field and the value; an
+// entry with a payment date but an open balance says what is still open.
+TEST_F(ContaCorrente, UnreadableCodesFailTheirEntryAloneAndReasonsSayWhatHappened) {
+    Customer(42);
+    Entry({.codigo = QString("BOM"), .emissao = Day(2020, 1, 1)});
+    Entry({.codigo = QString("CLI"), .cliente = QString("12A")});
+    Entry({.codigo = QString("BRA"), .cliente = QString("   ")});
+    Entry({.codigo = QString("VEN"), .venda = QString("12X"), .emissao = Day(2020, 2, 1)});
+    Entry({.codigo = QString("EMP"), .estab = QString(""), .emissao = Day(2020, 2, 1)});
+    Entry({.codigo = QString("PAG"), .valor = Money(100), .pago = Money(84.7), .dataPago = Day(2020, 3, 5)});
+    Entry({.codigo = QString("FOR"), .cliente = QString("00077")});
+    RunReceivablesOnly();
+    EXPECT_TRUE(Errors().empty());
+    const Report report = ReadReport(JobReports(Dir()).last());
+    const struct {
+        const char *key, *situation, *reason;
+    } lines[] = {
+        {"CLI (cliente 12A, estabelecimento 01)", "com falha", "cliente (LAN_CODIGO_CLIEN) inválido: '12A'"},
+        {"BRA (cliente , estabelecimento 01)", "com falha", "cliente (LAN_CODIGO_CLIEN) inválido: '"},
+        {"VEN (cliente 00042, estabelecimento 01)", "com falha",
+         "número da venda (LAN_CODIGO_VENDA) inválido: '12X'"},
+        {"EMP (cliente 00042, estabelecimento )", "com falha",
+         "estabelecimento (LAN_CODIGO_ESTAB) inválido: ''"},
+        {"PAG (cliente 00042, estabelecimento 01)", "deixada de fora",
+         "lançamento com data de pagamento (05/03/2020), mas com R$ 15.30 em aberto"},
+        {"FOR (cliente 00077, estabelecimento 01)", "deixada de fora", "cliente 00077 não está na origem"},
+    };
+    for (const auto& l : lines) {
+        const ReportLoss* line = LossOf(report, "Conta Corrente", l.key);
+        ASSERT_TRUE(line) << l.key << "\n" << ReportText(JobReports(Dir()).last()).toStdString();
+        EXPECT_EQ(line->situation, l.situation) << l.key;
+        EXPECT_TRUE(line->reason.startsWith(QString::fromUtf8(l.reason))) << line->reason.toStdString();
+    }
+    EXPECT_TRUE(AddsUp(StepNamed(report, "Conta Corrente")));
+    CloseForm();
+    std::vector<std::pair<int64_t, QString>> expected{{42, "BOM"}};
+    EXPECT_EQ(Documents(), expected);
 }
 
 TEST_F(ContaCorrente, ACustomerWithEveryVariantTakenEndsTheRunNamingCustomerAndNumber) {
@@ -455,16 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "Lançamento sem Tipo - INVÁLIDO."},
                       Falha{"TipoCinco",
                             {.codigo = QString("MAU"), .emissao = Day(2020, 2, 1), .tipo = int64_t(5)},
-                            "Lançamento sem Tipo - INVÁLIDO."},
-                      Falha{"ClienteNaoNumerico",
-                            {.codigo = QString("MAU"), .cliente = QString("12A")},
-                            "'12A' is not a valid integer value."},
-                      Falha{"VendaNaoNumerica",
-                            {.codigo = QString("MAU"), .venda = QString("12X"), .emissao = Day(2020, 2, 1)},
-                            "'12X' is not a valid integer value."},
-                      Falha{"EmpresaVazia",
-                            {.codigo = QString("MAU"), .estab = QString(""), .emissao = Day(2020, 2, 1)},
-                            "'' is not a valid integer value."}),
+                            "Lançamento sem Tipo - INVÁLIDO."}),
     [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.name); });
 
 // A destination with 64-bit sale keys: the receivable of a sale keyed beyond 32 bits is not

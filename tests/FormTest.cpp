@@ -148,7 +148,7 @@ TEST_F(Janela, BaseDateIsTheEarliestSaleOrToday) {
     Loja().Exec("DELETE FROM LJ_VENDA");
     Sale("000003", Day(1899, 12, 1));
     Run();
-    EXPECT_EQ(f.MenorData, Date()); // not after 1899-12-30
+    EXPECT_EQ(f.MenorData, Day(1899, 12, 1)); // a date like any other, also before 1899-12-30
     EXPECT_TRUE(boxes.empty());
 }
 

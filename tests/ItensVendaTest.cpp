@@ -254,28 +254,31 @@ TEST_F(ItensVenda, AHeaderWrittenWithoutSellerLeavesTheItemsWithoutOne) {
     EXPECT_TRUE(IsNull(stored[2][3]));
 }
 
-TEST_F(ItensVenda, CodesCarryingSqlAreValuesAndEndTheRunNamingThem) {
+// An item whose sale number or establishment cannot be read fails alone, named with the value;
+// the items of the other sales are written.
+TEST_F(ItensVenda, UnreadableCodesFailTheirItemAlone) {
     Header(1, 10);
     Product("P1", int64_t{1}, 1);
-    Legacy({.venda = "000010", .codigo = "P1"});
-    // Sorts after the digits: the good sale is written first.
-    Legacy({.venda = "OR 1=1", .codigo = "P1"});
-    RunSalesOnly();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("'OR 1=1'")) << Errors()[0].toStdString();
-    EXPECT_EQ(Kelmor().Count("SCA_ITEMSAIDA"), 0); // a half that fails does not commit
-
-    // An establishment that is not a number stops before the look-up and before a key is drawn.
-    Loja().Exec("DELETE FROM LJ_ITVEN");
     Product("P2", int64_t{2}, 2, 1, "1'");
+    Legacy({.venda = "000010", .codigo = "P1"});
+    Legacy({.venda = "OR 1=1", .codigo = "P1"}); // sorts after the digits
     Legacy({.venda = "000010", .codigo = "P2", .estab = "1'"});
-    boxes.clear();
-    Run();
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(Errors()[0].contains("'1''")) << Errors()[0].toStdString();
+    RunSalesOnly();
+    EXPECT_TRUE(Errors().empty());
     EXPECT_TRUE(NotFound().empty());
+    const Report report = ReadReport(JobReports(Dir()).last());
+    const ReportLoss* numero =
+        LossOf(report, "Vendas (itens)", "venda OR 1=1, item P1 (fornecedor 0001, estabelecimento 01)");
+    ASSERT_TRUE(numero);
+    EXPECT_EQ(numero->situation, "com falha");
+    EXPECT_EQ(numero->reason, "número da venda (ITV_CODIGO_VENDA) inválido: 'OR 1=1'");
+    const ReportLoss* estab =
+        LossOf(report, "Vendas (itens)", "venda 000010, item P2 (fornecedor 0001, estabelecimento 1')");
+    ASSERT_TRUE(estab);
+    EXPECT_EQ(estab->reason, QString::fromUtf8("estabelecimento (ITV_CODIGO_ESTAB) inválido: '1''"));
     CloseForm();
-    EXPECT_EQ(Kelmor().Count("SCA_ITEMSAIDA"), 1);
+    EXPECT_EQ(Kelmor().Lines("SELECT ISA_CODIGO_SAIDA, ISA_CODIGO_ITEM FROM SCA_ITEMSAIDA"),
+              QStringList({"1|1"}));
     EXPECT_EQ(Int(Kelmor().Scalar("SELECT GEN_ID(GEN_ISA_PK_ITEMSAIDA, 0) FROM RDB$DATABASE")), 1);
 }
 

@@ -131,15 +131,17 @@ TEST_F(Relatorio, EveryRowThatDidNotArriveIsNamedByItsLegacyKeyAndEveryStepAddsU
          "Operation violates CHECK constraint CK_SEM_FORNECEDOR_1"},
         {run, "Produtos", "estabelecimento 01, fornecedor 0001, item P2", "com falha", "SCA_ITEM",
          "'-1234567890' does not fit column ITE_CODIGO_ALTERNATIVO"},
-        {run, "Vendas", "000002", "deixada de fora", "SCA_SAIDA", "cliente 00002 não está no destino"},
+        {run, "Vendas", "000002 (estabelecimento 01)", "deixada de fora", "SCA_SAIDA",
+         "cliente 00002 não foi migrado nesta tarefa (recusado"},
         {run, "Vendas (itens)", "venda 000001, item P2 (fornecedor 0001, estabelecimento 01)", "com falha",
          "SCA_ITEMSAIDA", "produto não encontrado no destino"},
         {run, "Vendas (itens)", "venda 000002, item P1 (fornecedor 0001, estabelecimento 01)",
-         "deixada de fora", "SCA_ITEMSAIDA", "venda 000002 não está no destino"},
+         "deixada de fora", "SCA_ITEMSAIDA",
+         "venda 000002 (estabelecimento 01) deixada de fora: cliente 00002"},
         {run, "Vendas (itens)", "venda 000003, item P1 (fornecedor 0001, estabelecimento 01)",
          "deixada de fora", "SCA_ITEMSAIDA", "venda 000003 não está no destino"},
-        {run, "Conta Corrente", "000077", "deixada de fora", "SCA_CONTAARECEBER",
-         "cliente 00002 não está no destino"},
+        {run, "Conta Corrente", "000077 (cliente 00002, estabelecimento 01)", "deixada de fora",
+         "SCA_CONTAARECEBER", "cliente 00002 não foi migrado nesta tarefa (recusado"},
         {codes, "Importar somente Código de Barras", "1234567", "deixada de fora", "SCA_CODIGOBARRAS",
          "código de barras com menos de 8 caracteres"},
         {codes, "Importar somente Código de Barras", "7890000000002", "deixada de fora", "SCA_CODIGOBARRAS",
@@ -209,24 +211,32 @@ TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
         Item(QString::number(100000 + i), "P1", "0001");
     Loja().Exec("INSERT INTO LJ_BARRA (BAR_CODIGO, BAR_CODIGO_ITEM, BAR_CODIGO_FORNE, BAR_CODIGO_ESTAB) "
                 "VALUES ('1234567', 'P1', '0001', '01')");
+    // A product without a description (its line waits), then one whose new group commits inside
+    // the product's own guard, which must not take the report's failure for the product's.
+    Loja().Exec("INSERT INTO LJ_ITENS (ITE_CODIGO, ITE_CODIGO_ESTAB, ITE_CODIGO_FORNE, ITE_CODIGO_GRUPO, "
+                "ITE_CODIGO_SUBGRUPO, ITE_CODIGO_COLECAO, ITE_CODIGO_UNIDADE, ITE_DESCRICAO, ITE_CODIGO_GEN) "
+                "VALUES ('P0', '01', '0001', '1', '1', '1', 'UN', ' ', 0)");
 
     // What each disk takes of the new bytes written into `arquivo`, `antes` bytes written before.
     using Disco = std::function<qint64(const QString& arquivo, qint64 antes, qint64 novos)>;
     const struct {
         const char* what;
-        bool comando; // the bar-code command instead of the run
+        QCheckBox* Tfrm_Importacao::*etapa; // the step run, or none for the bar-code command
         Disco disco;
         QString fim; // how the report ends, as it starts
     } cases[] = {
-        {"full once the report is created: the first commit point's lines", false,
+        {"full once the report is created: the first commit point's lines", &Tfrm_Importacao::cb_Cliente,
          [](const QString&, qint64 antes, qint64 novos) { return antes == 0 ? novos : 0; },
          "interrompida por erro"},
-        {"full within the lines of the sale items", false,
+        {"full within the lines of the sale items", &Tfrm_Importacao::chk_Vendas,
          [](const QString& arquivo, qint64 antes, qint64 novos) {
              return arquivo.endsWith(".txt") ? std::clamp<qint64>(40000 - antes, 0, novos) : 0;
          },
          "interrompida por erro"},
-        {"full at the command's final save only", true,
+        {"full once the report is created: within a product's guard", &Tfrm_Importacao::chk_Produtos,
+         [](const QString&, qint64 antes, qint64 novos) { return antes == 0 ? novos : 0; },
+         "interrompida por erro"},
+        {"full at the command's final save only", nullptr,
          [](const QString& arquivo, qint64, qint64 novos) { return arquivo.endsWith(".txt") ? novos : 0; },
          "concluída"},
     };
@@ -241,16 +251,18 @@ TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
             escritos += aceitos;
             return aceitos;
         };
-        if (c.comando) {
+        if (!c.etapa) {
             Press(Form().btn_CodigoBarra);
         } else {
-            OnlySteps({Form().cb_Cliente, Form().chk_Vendas});
+            // The customers with the sales, so that the sales find their customer.
+            OnlySteps({Form().*c.etapa, Form().cb_Cliente});
             Run();
         }
         Form().Tarefa.Relatorio.DiscoDeTeste = nullptr;
         // One box says the report could not be written, and names it.
         const std::vector<QString> errors = Errors();
         ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(boxes.size(), 1u) << boxes.back().text.toStdString(); // no row took it for its own
         const QStringList reports = Reports();
         ASSERT_EQ(reports.size(), 1) << reports.join(' ').toStdString(); // no file left beside it
         EXPECT_TRUE(errors[0].contains("Falha ao gravar")) << errors[0].toStdString();
@@ -260,7 +272,12 @@ TEST_F(Relatorio, AFullDiskEndsTheJobWithABoxAndLeavesTheReportReadable) {
         EXPECT_TRUE(text.endsWith('\n'));
         Report report;
         ASSERT_NO_THROW(report = ParseReport(text)) << text.toStdString();
-        EXPECT_EQ(report.steps.size(), c.comando ? 1u : 3u) << text.toStdString();
+        // The steps ticked: Vendas (itens) goes with Vendas.
+        const size_t etapas = !c.etapa                                  ? 1u
+                              : c.etapa == &Tfrm_Importacao::cb_Cliente ? 1u
+                              : c.etapa == &Tfrm_Importacao::chk_Vendas ? 3u
+                                                                        : 2u;
+        EXPECT_EQ(report.steps.size(), etapas) << text.toStdString();
         for (const ReportStep& step : report.steps)
             EXPECT_TRUE(AddsUp(step)) << step.name.toStdString();
         EXPECT_TRUE(report.end.value(0).startsWith(c.fim)) << text.toStdString();
