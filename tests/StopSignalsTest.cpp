@@ -1,96 +1,17 @@
-// The program as an operator runs it from a terminal: the real executable in a child process
-// (offscreen) on the small generated store, driven by the operator stand-in, and ended by what
-// Ctrl+C, kill or a logout send. Bounds are generous: how fast it ends is the benchmark's to say.
-#include "TestSupport.h"
+// The program as an operator runs it from a terminal (ProgramaReal.h), ended by what Ctrl+C, kill
+// or a logout send.
+#include "ProgramaReal.h"
 
 #ifdef IMPORTACAO_EXE
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <csignal>
 #include <map>
-#include <optional>
 
 namespace {
-
-constexpr int kBoundMs = 180'000;
-
-// A copy of the program beside its own copy of the store, started with an operator script.
-class Program {
-public:
-    Program(const QString& store, const QString& dir, const QString& script) : dir_(dir) {
-        QDir().mkpath(dir);
-        for (const QString& file : {QString("LOJA.GDB"), QString("KELMOR.FDB")})
-            EXPECT_TRUE(QFile::copy(store + '/' + file, dir + '/' + file));
-        EXPECT_TRUE(QFile::copy(IMPORTACAO_EXE, dir + "/Importacao"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_PLUGIN_PATH", OPERATOR_PLUGIN_PATH);
-        env.insert("QT_QPA_GENERIC_PLUGINS", "operator:" + script);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(dir + "/Importacao", {});
-        EXPECT_TRUE(process_.waitForStarted());
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // Waits for a line that starts with `start`; false when the program ended first.
-    bool WaitFor(const QString& start) {
-        QDeadlineTimer deadline(kBoundMs);
-        for (;;) {
-            Read();
-            if (Line(start)) return true;
-            if (process_.state() == QProcess::NotRunning || deadline.hasExpired()) return false;
-            process_.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
-        }
-    }
-    void Send(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
-    // The exit code, or -1 when the program crashed or did not end within the bound.
-    int Finish() {
-        const bool ended = process_.waitForFinished(kBoundMs);
-        Read();
-        return ended && process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    // The first line that starts with `start`, or none.
-    std::optional<QString> Line(const QString& start) const {
-        for (const QString& l : lines_)
-            if (l.startsWith(start)) return l;
-        return std::nullopt;
-    }
-    // Every line that starts with `start`.
-    QStringList Lines(const QString& start) const {
-        QStringList found;
-        for (const QString& l : lines_)
-            if (l.startsWith(start)) found << l;
-        return found;
-    }
-    std::string Output() const { return lines_.join(QChar(10)).toStdString(); }
-    QString Kelmor() const { return dir_ + "/KELMOR.FDB"; }
-
-private:
-    void Read() {
-        buffer_ += QString::fromUtf8(process_.readAll());
-        const qsizetype end = buffer_.lastIndexOf('\n');
-        if (end < 0) return;
-        lines_ << buffer_.left(end).split('\n');
-        buffer_.remove(0, end + 1);
-    }
-
-    QString dir_;
-    QProcess process_;
-    QString buffer_;
-    QStringList lines_;
-};
 
 // Every destination table's rows by the values of their primary key.
 std::map<QString, QSet<QString>> RowsByKey(const QString& path) {
@@ -119,20 +40,8 @@ QString ValidationErrors(const QString& path) {
     return gfix.exitCode() == 0 ? out : QString("gfix exited with %1: %2").arg(gfix.exitCode()).arg(out);
 }
 
-class StopSignalsTest : public ::testing::Test {
+class StopSignalsTest : public RealProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QProcess gerar;
-        gerar.start(GERAR_LOJA_EXE, {"--scale", "small", "--seed", "1", "--out", Store()});
-        ASSERT_TRUE(gerar.waitForFinished(kBoundMs));
-        ASSERT_EQ(gerar.exitCode(), 0) << gerar.readAllStandardError().toStdString();
-    }
-    QString Store() const { return dir_.path() + "/store"; }
-    // A program on its own copy of the store.
-    std::unique_ptr<Program> Start(const QString& name, const QString& script) {
-        return std::make_unique<Program>(Store(), dir_.path() + '/' + name, script);
-    }
     // Side by side: the run of these steps ended by `signal` once the operator stand-in said
     // `when`, and the same run closed by the operator. Both have ended on return.
     struct Runs {
@@ -147,8 +56,6 @@ protected:
         EXPECT_EQ(runs.closed->Finish(), 0) << runs.closed->Output();
         return runs;
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(StopSignalsTest, SigtermAtRestCommitsAsClosingTheWindowDoes) {
