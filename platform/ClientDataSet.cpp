@@ -30,13 +30,7 @@ void TClientDataSet::DoOpen() {
         RebuildIndexes();
         return;
     }
-    FbStatement* prepared = nullptr;
-    try {
-        prepared = &db_.Prepare(CommandText, tr_);
-    } catch (const EIBError& e) {
-        throw NamedForRead(e, db_, CommandText); // a column or table the file lacks is named
-    }
-    FbStatement& st = *prepared;
+    FbStatement& st = PrepareForRead(db_, CommandText, tr_);
     // Each declared field takes the result column of its name.
     std::vector<int> columnOf(Fields().size(), -1);
     for (size_t c = 0; c < st.Columns().size(); ++c)

@@ -49,13 +49,7 @@ QString TIBQuery::Where() const {
 
 void TIBQuery::DoOpen() {
     db_.EnsureConnected();
-    FbStatement* prepared = nullptr;
-    try {
-        prepared = &db_.Prepare(sql_, tr_);
-    } catch (const EIBError& e) {
-        throw NamedForRead(e, db_, sql_); // a column or table the file lacks is named
-    }
-    FbStatement& st = *prepared;
+    FbStatement& st = PrepareForRead(db_, sql_, tr_);
     // The same statement has the same result columns: its fields are kept from the last open.
     if (fieldsOf_ != sql_ || Fields().empty()) {
         ClearFields();

@@ -176,6 +176,14 @@ EIBError NamedForFile(const EIBError& e, const QString& file) {
                            .arg(file));
 }
 
+FbStatement& PrepareForRead(TIBDatabase& db, const QString& sql, TIBTransaction& tr) {
+    try {
+        return db.Prepare(sql, tr);
+    } catch (const EIBError& e) {
+        throw NamedForRead(e, db, sql); // a column or table the file lacks is named
+    }
+}
+
 EIBError NamedForRead(const EIBError& e, TIBDatabase& db, const QString& sql) {
     if (e.IsConnectionLost()) return e;
     const QString file = FileOf(db);

@@ -31,6 +31,8 @@ EIBError NamedForFile(const EIBError& e, const QString& file);
 // A statement a set opens with could not be prepared: a column or a table the file lacks is named
 // with the table and the file; any other failure with the tables the statement reads.
 EIBError NamedForRead(const EIBError& e, TIBDatabase& db, const QString& sql);
+// The statement a set opens with, prepared; raises NamedForRead's error when it cannot be.
+FbStatement& PrepareForRead(TIBDatabase& db, const QString& sql, TIBTransaction& tr);
 
 // Reading the rows of `tables` failed: a text the connection's character set cannot carry is named
 // with the tables and the file.
