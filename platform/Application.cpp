@@ -110,8 +110,12 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Show(const QString& text, TMsgIcon icon) {
     if (StopRequested()) return;
+    Waited([&] { boxes_->Show(text, icon); });
+}
+
+void TApplication::Waited(const std::function<void()>& box) {
     const auto shown = std::chrono::steady_clock::now();
-    boxes_->Show(text, icon);
+    box();
     if (OnBoxWaited)
         OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
 }
@@ -124,10 +128,8 @@ void TApplication::ShowOfKind(const QString& kind, const QString& text, TMsgIcon
         ++silenced->notShown;
         return;
     }
-    const auto shown = std::chrono::steady_clock::now();
-    const bool silence = boxes_->ShowSilenceable(text, icon);
-    if (OnBoxWaited)
-        OnBoxWaited(std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+    bool silence = false;
+    Waited([&] { silence = boxes_->ShowSilenceable(text, icon); });
     if (silence) silenced_.push_back({kind, 0});
 }
 

@@ -97,6 +97,8 @@ public:
     TCursor Cursor() const { return cursor_; }
 
 private:
+    // Shows a box, telling OnBoxWaited how long it waited for the operator.
+    void Waited(const std::function<void()>& box);
     QString exeName_;
     std::unique_ptr<TMessageBoxes> boxes_;
     TCursor cursor_ = TCursor::crDefault;

@@ -36,22 +36,9 @@ void TClientDataSet::DoOpen() {
     for (size_t c = 0; c < st.Columns().size(); ++c)
         if (TField* f = FindField(st.Columns()[c].name)) columnOf[f->Index()] = static_cast<int>(c);
     for (const auto& f : Fields())
-        if (columnOf[f->Index()] < 0) {
-            // Named by the table and the file the operator knows, not by this set.
-            QStringList relations;
-            std::vector<QStringList> columnsOf;
-            for (const FbColumn& c : st.Columns()) {
-                const QString relation = c.relation.isEmpty() ? TablesOf(CommandText).value(0) : c.relation;
-                qsizetype r = relations.indexOf(relation);
-                if (r < 0) {
-                    relations << relation;
-                    columnsOf.emplace_back();
-                    r = relations.size() - 1;
-                }
-                columnsOf[static_cast<size_t>(r)] << c.name;
-            }
-            throw EDatabaseError(MissingColumnMessage(f->FieldName(), relations, columnsOf, FileOf(db_)));
-        }
+        if (columnOf[f->Index()] < 0) // named by the table and the file the operator knows, not by this set
+            throw EDatabaseError(
+                MissingColumnMessage(f->FieldName(), st.Columns(), CommandText, FileOf(db_)));
     try {
         db_.Execute(st, tr_, Params);
         ReadRows(st, columnOf);

@@ -212,8 +212,21 @@ EIBError NamedForFetch(const EIBError& e, const QString& tables, const QString& 
             .arg(tables, file));
 }
 
-QString MissingColumnMessage(const QString& column, const QStringList& relations,
-                             const std::vector<QStringList>& columnsOf, const QString& file) {
+QString MissingColumnMessage(const QString& column, const std::vector<FbColumn>& result, const QString& sql,
+                             const QString& file) {
+    // The result's columns by their tables (an expression's, by the statement's first table).
+    QStringList relations;
+    std::vector<QStringList> columnsOf;
+    for (const FbColumn& c : result) {
+        const QString relation = c.relation.isEmpty() ? TablesOf(sql).value(0) : c.relation;
+        qsizetype r = relations.indexOf(relation);
+        if (r < 0) {
+            relations << relation;
+            columnsOf.emplace_back();
+            r = relations.size() - 1;
+        }
+        columnsOf[static_cast<size_t>(r)] << c.name;
+    }
     auto prefix = [](const QString& name) { return name.left(name.indexOf('_') + 1); };
     const QString wanted = prefix(column);
     QStringList sharing;

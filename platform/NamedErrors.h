@@ -38,11 +38,11 @@ FbStatement& PrepareForRead(TIBDatabase& db, const QString& sql, TIBTransaction&
 // with the tables and the file.
 EIBError NamedForFetch(const EIBError& e, const QString& tables, const QString& file);
 
-// A column a set declares is not among its statement's result columns. `relations` are the tables
-// of the result's columns, `columnsOf` their columns (same order): the table whose columns share
-// the missing column's prefix (CLI_ of LJ_CLIEN) is named, or, unknown, every table read.
-QString MissingColumnMessage(const QString& column, const QStringList& relations,
-                             const std::vector<QStringList>& columnsOf, const QString& file);
+// A column a set declares is not among the result columns of its statement `sql`: the table whose
+// columns share the missing column's prefix (CLI_ of LJ_CLIEN) is named, or, unknown, every table
+// read.
+QString MissingColumnMessage(const QString& column, const std::vector<FbColumn>& result, const QString& sql,
+                             const QString& file);
 
 // The file's on-disk structure as its header page says (major, minor), when it is a database file.
 struct TOnDiskStructure {

@@ -103,24 +103,23 @@ struct ClientesNoDestino {
         dependentesLidos = true;
         LerLinhas(q, "SELECT ECL_CODIGO_CLIENTE, ECL_CODIGO_TIPO FROM SCA_ENDERECOCLIENTE",
                   [this](TIBQuery& r) {
-                      enderecos.insert(Chave(r.FieldByName("ECL_CODIGO_CLIENTE").AsInteger(),
-                                             Trim(r.FieldByName("ECL_CODIGO_TIPO").AsString())));
+                      enderecos.insert(ChaveDoDono(r.FieldByName("ECL_CODIGO_CLIENTE").AsInteger(),
+                                                   Trim(r.FieldByName("ECL_CODIGO_TIPO").AsString())));
                   });
         LerLinhas(q, "SELECT CCI_CODIGO_CLIENTE, CCI_CODIGO_TIPO_CONTATO, CCI_NOME FROM SCA_CONTATOCLIENTE",
                   [this](TIBQuery& r) {
-                      contatos.insert(Chave(r.FieldByName("CCI_CODIGO_CLIENTE").AsInteger(),
-                                            r.FieldByName("CCI_CODIGO_TIPO_CONTATO").AsString() + '|' +
-                                                UpperAZ(Trim(r.FieldByName("CCI_NOME").AsString()))));
+                      contatos.insert(ChaveDoDono(r.FieldByName("CCI_CODIGO_CLIENTE").AsInteger(),
+                                                  r.FieldByName("CCI_CODIGO_TIPO_CONTATO").AsString() + '|' +
+                                                      UpperAZ(Trim(r.FieldByName("CCI_NOME").AsString()))));
                   });
         LerLinhas(q, "SELECT CCL_CODIGO_CLIENTE FROM SCA_COMPLEMENTOCLIENTE", [this](TIBQuery& r) {
             complementos.insert(r.FieldByName("CCL_CODIGO_CLIENTE").AsInteger());
         });
         LerLinhas(q, "SELECT RCL_CODIGO_CLIENTE, RCL_NOME FROM SCA_REFERENCIACLIENTE", [this](TIBQuery& r) {
-            referencias.insert(Chave(r.FieldByName("RCL_CODIGO_CLIENTE").AsInteger(),
-                                     UpperAZ(Trim(r.FieldByName("RCL_NOME").AsString()))));
+            referencias.insert(ChaveDoDono(r.FieldByName("RCL_CODIGO_CLIENTE").AsInteger(),
+                                           UpperAZ(Trim(r.FieldByName("RCL_NOME").AsString()))));
         });
     }
-    static QString Chave(int cliente, const QString& resto) { return QString::number(cliente) + '|' + resto; }
 };
 
 // A contact's text as the contact routine stores it, upper-cased for the comparison.
@@ -192,7 +191,7 @@ void Tfrm_Importacao::MigrarClientes() {
             // What the customer found again already has: an earlier job may have stopped within it.
             QStringList completado;
             auto falta = [&](const QSet<QString>& ja, const QString& resto, const char* oque) {
-                if (anterior && ja.contains(ClientesNoDestino::Chave(cliente.codigo, resto))) return false;
+                if (anterior && ja.contains(ChaveDoDono(cliente.codigo, resto))) return false;
                 if (anterior) completado << oque;
                 return true;
             };

@@ -31,19 +31,16 @@ struct FornecedoresNoDestino {
         dependentesLidos = true;
         LerLinhas(q, "SELECT EFO_CODIGO_FORNECEDOR, EFO_CODIGO_TIPO FROM SCA_ENDERECOFORNECEDOR",
                   [this](TIBQuery& r) {
-                      enderecos.insert(Chave(r.FieldByName("EFO_CODIGO_FORNECEDOR").AsInteger(),
-                                             Trim(r.FieldByName("EFO_CODIGO_TIPO").AsString())));
+                      enderecos.insert(ChaveDoDono(r.FieldByName("EFO_CODIGO_FORNECEDOR").AsInteger(),
+                                                   Trim(r.FieldByName("EFO_CODIGO_TIPO").AsString())));
                   });
         LerLinhas(
             q, "SELECT CFO_CODIGO_FORNECEDOR, CFO_CODIGO_TIPO_CONTATO, CFO_NOME FROM SCA_CONTATOFORNECEDOR",
             [this](TIBQuery& r) {
-                contatos.insert(Chave(r.FieldByName("CFO_CODIGO_FORNECEDOR").AsInteger(),
-                                      r.FieldByName("CFO_CODIGO_TIPO_CONTATO").AsString() + '|' +
-                                          UpperAZ(Trim(r.FieldByName("CFO_NOME").AsString()))));
+                contatos.insert(ChaveDoDono(r.FieldByName("CFO_CODIGO_FORNECEDOR").AsInteger(),
+                                            r.FieldByName("CFO_CODIGO_TIPO_CONTATO").AsString() + '|' +
+                                                UpperAZ(Trim(r.FieldByName("CFO_NOME").AsString()))));
             });
-    }
-    static QString Chave(int fornecedor, const QString& resto) {
-        return QString::number(fornecedor) + '|' + resto;
     }
 };
 } // namespace
@@ -129,7 +126,7 @@ void Tfrm_Importacao::MigrarFornecedores() {
             // What the supplier found again already has: an earlier job may have stopped within it.
             QStringList completado;
             auto falta = [&](const QSet<QString>& ja, const QString& resto, const char* oque) {
-                if (anterior && ja.contains(FornecedoresNoDestino::Chave(codigo, resto))) return false;
+                if (anterior && ja.contains(ChaveDoDono(codigo, resto))) return false;
                 if (anterior) completado << oque;
                 return true;
             };

@@ -30,13 +30,6 @@ inline bool DocumentoFicticio(const QString& digits) {
            digits == "11111111111111";
 }
 
-// The digits of a legacy code as a number; a code without digits is named in the error.
-inline int CodigoNumerico(const QString& code) {
-    const QString digits = Tfrm_Importacao::SomenteNumeros(code);
-    if (digits.isEmpty()) throw EConvertError(QString("'%1' is not a valid integer value").arg(code));
-    return StrToInt(digits);
-}
-
 // The number a legacy code stands for, or none. Blanks around it are no part of it; anything but
 // digits ('A0012', '1 2', a sign) and a NULL or blank code stand for no number: the row that
 // carries it fails alone, never taken as another row's number.
@@ -68,6 +61,12 @@ inline void LerLinhas(TIBQuery& q, const QString& sql, const std::function<void(
     for (q.First(); !q.Eof(); q.Next())
         cadaLinha(q);
     q.Close();
+}
+
+// A row an earlier job stored for an owner (a customer, a supplier), known by what else tells it
+// apart: "owner|rest".
+inline QString ChaveDoDono(int dono, const QString& resto) {
+    return QString::number(dono) + '|' + resto;
 }
 
 // Texts as an earlier job stored them, compared as the database compares them: blanks at the end

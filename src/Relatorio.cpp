@@ -231,16 +231,10 @@ void TRelatorio::ComFalha(const QString& motivo) {
           linha_.gravadas.empty() ? motivo : motivo + " (ficou gravado: " + linha_.Gravadas() + ')');
 }
 
-void TRelatorio::Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
-    if (Aberto()) Perda(situacao, tabelaDestino, motivo);
-}
-
 // --- a legacy row the step's statement did not select ------------------------------------------
 void TRelatorio::NaoSelecionada(const QString& chave, const QString& motivo) {
     if (!Aberto() || linha_.ativa) return;
-    linha_.chave = chave;
-    Perda("não selecionada", {}, motivo);
-    linha_.chave.clear();
+    Perda("não selecionada", {}, motivo, &chave);
 }
 // -------------------------------------------------------------------------------------------------
 
@@ -300,11 +294,12 @@ void TRelatorio::FimDaLinha(bool porErro) {
     linha_.Limpar();
 }
 
-void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo) {
+void TRelatorio::Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo,
+                       const QString* fora) {
     const EtapaInfo* etapa = EtapaAtual();
     const QStringList campos{etapa ? NoCampo(etapa->nome) : QString(),
                              etapa ? NoCampo(etapa->tabelaOrigem) : QString(),
-                             NoCampo(ChaveDaLinha()),
+                             NoCampo(fora ? *fora : ChaveDaLinha()),
                              situacao,
                              NoCampo(tabelaDestino.isEmpty() && etapa ? etapa->tabelaDestino : tabelaDestino),
                              UmaLinha(motivo)};
@@ -337,9 +332,8 @@ void TRelatorio::Recusa(const QString& tabela, const QString& chave, const QStri
         return;
     }
     // Outside any row only the destination's key is known.
-    linha_.chave = QString("(no destino: %1)").arg(chave);
-    Perda("recusada", tabela, mensagem);
-    linha_.chave.clear();
+    const QString noDestino = QString("(no destino: %1)").arg(chave);
+    Perda("recusada", tabela, mensagem, &noDestino);
 }
 
 void TRelatorio::RowWritten(const QString& table, TWriteKind kind, const QString& key) {

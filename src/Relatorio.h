@@ -90,10 +90,6 @@ public:
     void JaNoDestino(const QString& motivo);
     void ComFalha(const QString& motivo);
     void Migrada();
-    // A line that names something of the row under way without changing its count (a text cut to
-    // fit its field, say).
-    void Observacao(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
-
     // --- a legacy row the step's statement did not select ----------------------------------
     // Named with why (a product whose group is missing, say), outside any row and not counted:
     // the step's rows read are the rows its statement selected.
@@ -187,7 +183,9 @@ private:
     EtapaInfo* EtapaAtual() { return atual_ < etapas_.size() ? &etapas_[atual_] : nullptr; }
     const EtapaInfo* EtapaAtual() const { return atual_ < etapas_.size() ? &etapas_[atual_] : nullptr; }
     double SegundosDaEtapa() const;
-    void Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo);
+    // A line of the row under way, or, outside any row, of the one `fora` names.
+    void Perda(const QString& situacao, const QString& tabelaDestino, const QString& motivo,
+               const QString* fora = nullptr);
 
     // Writes all of it at a place of the file; false, with the system's reason kept, when it could not.
     bool Escrever(const char* dados, qint64 tamanho, qint64 onde);

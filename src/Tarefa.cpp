@@ -173,16 +173,19 @@ void TTarefa::IniciarEtapa(const QString& nome, const TDataSet& origem) {
     Relatorio.Etapa(nome);
 }
 
-TTarefa::TLinha TTarefa::Linha(const QString& chave) {
-    if (TStopRequest* stop = application_.StopRequest()) stop->Check(); // between two rows
+void TTarefa::EntreDuasLinhas() {
+    if (TStopRequest* stop = application_.StopRequest()) stop->Check(); // the place a stop lands
     ContarLidas();
+}
+
+TTarefa::TLinha TTarefa::Linha(const QString& chave) {
+    EntreDuasLinhas();
     Relatorio.InicioDaLinha(chave);
     return TLinha(this);
 }
 
 TTarefa::TLinha TTarefa::Linha(std::function<QString()> chave) {
-    if (TStopRequest* stop = application_.StopRequest()) stop->Check(); // between two rows
-    ContarLidas();
+    EntreDuasLinhas();
     Relatorio.InicioDaLinha(std::move(chave));
     return TLinha(this);
 }

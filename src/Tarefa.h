@@ -105,6 +105,8 @@ private:
     // The job is over: what the operator did meanwhile is dropped and the window is given back,
     // unless a stop signal that came meanwhile ends the program. Whether the window is back.
     bool Devolver();
+    // Before a row begins: a stop requested lands here, and the step's rows read are told.
+    void EntreDuasLinhas();
     // The rows the step's statement selected, told once it has them.
     void ContarLidas();
     // After a job's failure: when a connection under it is gone, the text that names each file

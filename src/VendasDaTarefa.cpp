@@ -11,11 +11,6 @@ bool MesmoNome(const QString& a, const QString& b) {
     return UpperAll(Trim(a)) == UpperAll(Trim(b));
 }
 
-// Read as the customer step reads its codes: digits alone, blanks around them allowed.
-std::optional<int> Numero(const QString& codigo) {
-    return NumeroDoCodigo(codigo);
-}
-
 qint64 Chave(int estabelecimento, int numero) {
     return (static_cast<qint64>(estabelecimento) << 32) | static_cast<quint32>(numero);
 }
@@ -24,7 +19,7 @@ qint64 Chave(int estabelecimento, int numero) {
 
 std::optional<int> CodigoLegado(const TField& campo, const QString& nome, QString& motivo) {
     if (!campo.IsNull())
-        if (const auto numero = Numero(campo.AsString())) return numero;
+        if (const auto numero = NumeroDoCodigo(campo.AsString())) return numero;
     motivo =
         QString("%1 (%2) inválido: %3")
             .arg(nome, campo.FieldName(), campo.IsNull() ? QString("NULL") : '\'' + campo.AsString() + '\'');
@@ -46,7 +41,7 @@ void TVendasDaTarefa::LerClientes(TDataSet& origem, int tamanhoNome) {
         const int indice = static_cast<int>(clientes_.size());
         if (!porCodigo_.contains(c.codigo)) porCodigo_.insert(c.codigo, indice);
         // Only a row the customer step writes can take its number.
-        if (const auto numero = Numero(c.codigo); numero && (semNomes_ || !Trim(c.nome).isEmpty()))
+        if (const auto numero = NumeroDoCodigo(c.codigo); numero && (semNomes_ || !Trim(c.nome).isEmpty()))
             porNumero_[*numero].push_back(indice);
         clientes_.push_back(std::move(c));
     }
